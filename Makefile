@@ -1,0 +1,20 @@
+# Builds with CMake into build/. `make test` and `make bench` install what is missing first.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+
+.PHONY: test bench clean
+
+test:
+	tools/install-deps.sh test
+	cmake -S . -B $(BUILD) -DKORVALLA_TESTS=ON
+	cmake --build $(BUILD) -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+bench:
+	tools/install-deps.sh bench
+	cmake -S . -B $(BUILD) -DKORVALLA_BENCH=ON
+	cmake --build $(BUILD) -j $(JOBS) --target engine_bench
+	$(BUILD)/bench/engine_bench
+
+clean:
+	rm -rf $(BUILD)

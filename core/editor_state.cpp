@@ -1,0 +1,97 @@
+#include "core/editor_state.h"
+
+#include <algorithm>
+
+namespace korvalla {
+
+EditorState::EditorState(const EditorDefinition& definition)
+    : definition_(&definition),
+      fieldTexts_(definition.fields.size())
+{
+    for (const CheatToggle& cheat : definition.cheats)
+        cheatCaptions_.push_back(cheat.name);
+}
+
+Outcome EditorState::load(const std::string& name)
+{
+    currentPath_.clear();
+    if (name.empty())
+        return {Outcome::Kind::Skipped, {}};
+    try {
+        std::vector<std::string> texts;
+        SaveStateFile file = SaveStateFile::open(name);
+        for (const ByteField& field : definition_->fields)
+            texts.push_back(byteToText(file.readByte(field.offset)));
+        file.close();
+        fieldTexts_ = std::move(texts);
+        currentPath_ = name;
+        return {Outcome::Kind::Done, {}};
+    } catch (const SaveStateError& error) {
+        return {Outcome::Kind::Failed, error.what()};
+    }
+}
+
+void EditorState::toggle(std::size_t cheat)
+{
+    std::string& caption = cheatCaptions_.at(cheat);
+    const std::string& name = definition_->cheats.at(cheat).name;
+    if (caption == name)
+        caption = ArmedMarker;
+    else if (caption == ArmedMarker)
+        caption = name;
+}
+
+void EditorState::choose(std::string text)
+{
+    chosenText_ = std::move(text);
+}
+
+Outcome EditorState::save()
+{
+    if (currentPath_.empty())
+        return {Outcome::Kind::Skipped, {}};
+
+    std::vector<Byte> fieldValues;
+    for (std::size_t i = 0; i < definition_->fields.size(); ++i) {
+        try {
+            fieldValues.push_back(textToByte(fieldTexts_[i]));
+        } catch (const ByteTextError& error) {
+            return {Outcome::Kind::Failed,
+                    definition_->fields[i].label + ": " + error.what() + ". Nothing was saved."};
+        }
+    }
+
+    try {
+        for (std::size_t i = 0; i < definition_->cheats.size(); ++i) {
+            if (cheatCaptions_[i] != ArmedMarker)
+                continue;
+            for (const CheatToggle::WriteGroup& group : definition_->cheats[i].groups) {
+                SaveStateFile file = SaveStateFile::open(currentPath_);
+                for (const FillRun& run : group)
+                    for (std::size_t k = 0; k < run.count; ++k)
+                        file.writeByte(run.first + k, run.valueAt(k));
+                file.close();
+            }
+        }
+
+        if (const auto& choice = definition_->choice) {
+            const auto entry = std::find_if(choice->entries.begin(), choice->entries.end(),
+                                            [&](const auto& e) { return e.text == chosenText_; });
+            if (entry != choice->entries.end()) {
+                SaveStateFile file = SaveStateFile::open(currentPath_);
+                file.writeByte(choice->offset, entry->value);
+                file.close();
+            }
+        }
+
+        SaveStateFile file = SaveStateFile::open(currentPath_);
+        for (std::size_t i = 0; i < definition_->fields.size(); ++i)
+            file.writeByte(definition_->fields[i].offset, fieldValues[i]);
+        file.close();
+    } catch (const SaveStateError& error) {
+        return {Outcome::Kind::Failed, error.what()};
+    }
+    return {Outcome::Kind::Done, {}};
+}
+
+}  // namespace korvalla

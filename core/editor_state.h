@@ -1,0 +1,114 @@
+#pragma once
+
+#include "core/save_state_file.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvalla {
+
+// The caption a cheat button shows while its cheat is armed.
+inline constexpr std::string_view ArmedMarker = "OK!";
+
+struct FillRun {
+    enum class Rule { Constant, Ascending };
+
+    Offset first;
+    std::size_t count;
+    Rule rule;
+    Byte value;  // the value of every byte of a constant run
+
+    // The byte at position k of the run.
+    Byte valueAt(std::size_t k) const { return rule == Rule::Ascending ? Byte(k + 1) : value; }
+};
+
+// `count` bytes from `first`, each set to `value`.
+constexpr FillRun fill(Offset first, std::size_t count, Byte value)
+{
+    return {first, count, FillRun::Rule::Constant, value};
+}
+
+// `count` bytes from `first`, set to 1, 2, ..., count.
+constexpr FillRun ascending(Offset first, std::size_t count)
+{
+    return {first, count, FillRun::Rule::Ascending, 0};
+}
+
+struct ByteField {
+    std::string label;
+    std::string control;
+    Offset offset;
+};
+
+// A cheat writes each of its groups in its own opening of the file.
+struct CheatToggle {
+    using WriteGroup = std::vector<FillRun>;
+
+    std::string name;
+    std::string control;
+    std::vector<WriteGroup> groups;
+};
+
+struct ChoiceField {
+    struct Entry {
+        std::string text;
+        Byte value;
+    };
+
+    std::string control;
+    Offset offset;
+    std::vector<Entry> entries;
+};
+
+struct EditorDefinition {
+    std::string id;
+    std::string caption;
+    std::vector<ByteField> fields{};   // the order of a load's reads and a save's writes
+    std::vector<CheatToggle> cheats{}; // the order in which a save applies the armed ones
+    std::optional<ChoiceField> choice{};
+    std::optional<std::string> helpText{};
+};
+
+// What came of a load or a save. `Skipped` is a save without a current path, or a load of an empty
+// name; `Failed` carries a message for the user.
+struct Outcome {
+    enum class Kind { Skipped, Done, Failed };
+
+    Kind kind;
+    std::string message;
+};
+
+// The live state of one editor window. The field texts and cheat captions are what the window
+// shows, and they are the only record of the values and of which cheats are armed.
+class EditorState {
+public:
+    explicit EditorState(const EditorDefinition& definition);
+
+    const EditorDefinition& definition() const { return *definition_; }
+    const std::string& currentPath() const { return currentPath_; }
+    const std::string& fieldText(std::size_t field) const { return fieldTexts_.at(field); }
+    void setFieldText(std::size_t field, std::string text) { fieldTexts_.at(field) = std::move(text); }
+    const std::string& cheatCaption(std::size_t cheat) const { return cheatCaptions_.at(cheat); }
+    const std::string& chosenText() const { return chosenText_; }
+
+    // Remembers `name` and reads every field from it; an empty name only clears the current path.
+    // On failure the current path is cleared too, so a later save cannot write into another file.
+    Outcome load(const std::string& name);
+    // Arms an unarmed cheat, disarms an armed one.
+    void toggle(std::size_t cheat);
+    void choose(std::string text);
+    // Writes the armed cheats, then the choice, then the fields, each group in its own opening.
+    // Every field text is checked first: a bad one fails the save before anything is written.
+    Outcome save();
+
+private:
+    const EditorDefinition* definition_;
+    std::string currentPath_;
+    std::vector<std::string> fieldTexts_;
+    std::vector<std::string> cheatCaptions_;
+    std::string chosenText_;
+};
+
+}  // namespace korvalla

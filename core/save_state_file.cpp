@@ -1,0 +1,160 @@
+#include "core/save_state_file.h"
+
+#include <cerrno>
+#include <utility>
+#include <fcntl.h>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+namespace korvalla {
+
+namespace {
+
+std::string quoted(std::string_view text)
+{
+    std::string result(1, '"');
+    result.append(text).push_back('"');
+    return result;
+}
+
+std::string describe(std::string_view action, const std::string& path, int errorNumber)
+{
+    std::string message("Could not ");
+    message.append(action).append(" ").append(quoted(path)).append(": ");
+    return message.append(std::generic_category().message(errorNumber));
+}
+
+}  // namespace
+
+SaveStateError::SaveStateError(std::string_view action, const std::string& path, int errorNumber)
+    : std::runtime_error(describe(action, path, errorNumber))
+{
+}
+
+SaveStateFile SaveStateFile::open(const std::string& path)
+{
+    int descriptor;
+    do {
+        descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0)
+        throw SaveStateError("open", path, errno);
+    return SaveStateFile(path, descriptor);
+}
+
+SaveStateFile::SaveStateFile(std::string path, int descriptor)
+    : path_(std::move(path)), descriptor_(descriptor)
+{
+}
+
+SaveStateFile::SaveStateFile(SaveStateFile&& other) noexcept
+    : path_(std::move(other.path_)),
+      descriptor_(std::exchange(other.descriptor_, -1)),
+      blockStart_(other.blockStart_),
+      blockLength_(other.blockLength_),
+      block_(other.block_),
+      pending_(std::move(other.pending_))
+{
+}
+
+SaveStateFile::~SaveStateFile()
+{
+    // Reached without close() only when the group failed; its unwritten bytes are dropped.
+    if (descriptor_ >= 0)
+        ::close(descriptor_);
+}
+
+Byte SaveStateFile::readByte(Offset offset)
+{
+    if (auto written = pending_.find(offset); written != pending_.end())
+        return written->second;
+    if (!blockStart_ || offset < *blockStart_ || offset >= *blockStart_ + blockSize)
+        readBlockAt(offset);
+    const Offset index = offset - *blockStart_;
+    return index < blockLength_ ? block_[index] : 0;
+}
+
+void SaveStateFile::readBlockAt(Offset offset)
+{
+    const Offset start = offset - offset % blockSize;
+    std::size_t length = 0;
+    while (length < blockSize) {
+        const ssize_t got = ::pread(descriptor_, block_.data() + length, blockSize - length,
+                                    static_cast<off_t>(start + length));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw SaveStateError("read from", path_, errno);
+        if (got == 0)
+            break;  // end of file
+        length += static_cast<std::size_t>(got);
+    }
+    blockStart_ = start;
+    blockLength_ = length;
+}
+
+void SaveStateFile::writeByte(Offset offset, Byte value)
+{
+    pending_[offset] = value;
+}
+
+void SaveStateFile::writePending()
+{
+    std::vector<Byte> run;
+    for (auto it = pending_.begin(); it != pending_.end();) {
+        const Offset first = it->first;
+        run.clear();
+        for (; it != pending_.end() && it->first == first + run.size(); ++it)
+            run.push_back(it->second);
+        std::size_t done = 0;
+        while (done < run.size()) {
+            const ssize_t put = ::pwrite(descriptor_, run.data() + done, run.size() - done,
+                                         static_cast<off_t>(first + done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put < 0)
+                throw SaveStateError("write to", path_, errno);
+            if (put == 0)
+                throw SaveStateError("write to", path_, EIO);
+            done += static_cast<std::size_t>(put);
+        }
+    }
+    pending_.clear();
+}
+
+void SaveStateFile::close()
+{
+    writePending();
+    const int descriptor = std::exchange(descriptor_, -1);
+    // After close() fails the descriptor is released all the same on Linux; retrying is wrong.
+    if (::close(descriptor) != 0 && errno != EINTR)
+        throw SaveStateError("close", path_, errno);
+}
+
+std::string byteToText(Byte value)
+{
+    return std::to_string(value);
+}
+
+ByteTextError::ByteTextError(std::string_view text)
+    : std::invalid_argument(quoted(text).append(" is not a number from 0 to 255"))
+{
+}
+
+Byte textToByte(std::string_view text)
+{
+    if (text.empty())
+        throw ByteTextError(text);
+    unsigned value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            throw ByteTextError(text);
+        value = value * 10 + static_cast<unsigned>(c - '0');
+        if (value > 255)
+            throw ByteTextError(text);
+    }
+    return static_cast<Byte>(value);
+}
+
+}  // namespace korvalla

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace korvalla::testing {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A private folder, removed with everything in it when the test ends.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// `size` bytes of a pattern in which neighbouring bytes differ, so a read or write one byte off
+// shows.
+Bytes patternBytes(std::size_t size);
+void writeFile(const std::string& path, const Bytes& bytes);
+Bytes readFile(const std::string& path);
+
+// Records, in order, the openings, modifications and closings of one file as the kernel reports
+// them: "open", "write" (once for any run of modifications) and "close".
+class FileActivity {
+public:
+    explicit FileActivity(const std::string& path);
+    ~FileActivity();
+    FileActivity(const FileActivity&) = delete;
+    FileActivity& operator=(const FileActivity&) = delete;
+
+    std::vector<std::string> take();
+
+private:
+    int descriptor_;
+};
+
+}  // namespace korvalla::testing
