@@ -2,7 +2,13 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: test bench clean
+.PHONY: run test bench clean
+
+run:
+	tools/install-deps.sh run
+	cmake -S . -B $(BUILD)
+	cmake --build $(BUILD) -j $(JOBS) --target korvalla-editor
+	$(BUILD)/korvalla-editor
 
 test:
 	tools/install-deps.sh test

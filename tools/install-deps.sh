@@ -3,8 +3,8 @@
 # Usage: tools/install-deps.sh [run|test|bench]   (what the packages are for)
 set -euo pipefail
 
-build=(g++ cmake make pkgconf)
-test=(libgtest-dev)
+build=(g++ cmake make pkgconf qt6-base-dev libxcb1-dev fonts-liberation2)
+test=(libgtest-dev xvfb xdotool)
 bench=(libbenchmark-dev)
 
 case "${1:-run}" in

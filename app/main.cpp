@@ -1,0 +1,19 @@
+#include "ui/main_window.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char* argv[])
+{
+    // Qt aborts with a long message when it finds no display; one line says it better.
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
+        std::fprintf(stderr, "korvalla-editor: no display to show the windows on (DISPLAY is not set)\n");
+        return 1;
+    }
+    QApplication application(argc, argv);
+    korvalla::ui::MainWindow window;
+    window.show();
+    return application.exec();
+}

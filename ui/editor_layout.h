@@ -1,0 +1,53 @@
+#pragma once
+
+#include "ui/look.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace korvalla::ui {
+
+// One control of an editor window. Field boxes, cheat buttons and the choice list are bound to
+// the game's table by their object names; a cheat button shows its cheat's caption.
+struct ControlLayout {
+    enum class Kind {
+        FieldBox,
+        Label,
+        TransparentLabel,
+        Button,           // the platform's usual face
+        GraphicalButton,  // face painted in `fore`
+        ChoiceList,
+    };
+
+    const char* name;
+    Kind kind;
+    const char* text;  // labels and the save button; empty otherwise
+    TwipsRect place;
+    double fontPoints = 0;  // 0: the platform's default font
+    Colour back{};
+    Colour fore{};  // text colour, or a graphical button's face
+};
+
+// Everything that tells one editor window from another besides the game's table.
+struct EditorLayout {
+    const char* editorId;
+    int clientWidth, clientHeight;  // twips
+    Colour background;
+    bool minimizeBox;
+    bool centred;      // otherwise where the platform places new windows
+    bool inTaskBar;
+    const char* icon;  // a resource path, or empty for the platform's default icon
+    const char* fileMenu;
+    const char* loadEntry;
+    const char* exitEntry;
+    const char* helpEntry;  // shown when the game has a help text
+    const char* saveButton;
+    std::vector<ControlLayout> controls;
+    std::vector<const char*> tabOrder;  // the first has the focus when the window opens
+};
+
+const std::vector<EditorLayout>& nesLayouts();
+const std::vector<EditorLayout>& snesLayouts();
+
+}  // namespace korvalla::ui

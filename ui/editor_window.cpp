@@ -1,0 +1,221 @@
+#include "ui/editor_window.h"
+
+#include "ui/field_box.h"
+#include "ui/program.h"
+#include "ui/window_frame.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace korvalla::ui {
+
+namespace {
+
+using Kind = ControlLayout::Kind;
+
+void paint(QWidget* widget, QPalette::ColorRole role, const Colour& colour)
+{
+    if (!colour.isSet())
+        return;
+    QPalette palette = widget->palette();
+    palette.setColor(role, colour.toQColor());
+    widget->setPalette(palette);
+}
+
+QWidget* makeControl(const ControlLayout& control, QWidget* client)
+{
+    QWidget* widget = nullptr;
+    switch (control.kind) {
+    case Kind::FieldBox: {
+        auto* box = new FieldBox(client);
+        paint(box, QPalette::Base, control.back);
+        paint(box, QPalette::Text, control.fore);
+        widget = box;
+        break;
+    }
+    case Kind::Label:
+    case Kind::TransparentLabel: {
+        auto* label = new QLabel(QString::fromUtf8(control.text), client);
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setAutoFillBackground(control.kind == Kind::Label && control.back.isSet());
+        paint(label, QPalette::Window, control.back);
+        paint(label, QPalette::WindowText, control.fore);
+        widget = label;
+        break;
+    }
+    case Kind::Button:
+    case Kind::GraphicalButton: {
+        auto* button = new QPushButton(QString::fromUtf8(control.text), client);
+        if (control.kind == Kind::GraphicalButton)
+            paint(button, QPalette::Button, control.fore);
+        widget = button;
+        break;
+    }
+    case Kind::ChoiceList: {
+        auto* list = new QComboBox(client);
+        list->setEditable(false);
+        paint(list, QPalette::Button, control.back);
+        paint(list, QPalette::Base, control.back);
+        widget = list;
+        break;
+    }
+    }
+    widget->setObjectName(QString::fromUtf8(control.name));
+    widget->setGeometry(control.place.toPixels());
+    if (control.fontPoints > 0)
+        widget->setFont(barbedorFont(control.fontPoints));
+    return widget;
+}
+
+template <typename Widget>
+Widget* control(QWidget* client, const std::string& name)
+{
+    auto* widget = client->findChild<Widget*>(QString::fromStdString(name));
+    Q_ASSERT_X(widget, "EditorWindow", "a table names a control its layout lacks");
+    return widget;
+}
+
+}  // namespace
+
+EditorWindow::EditorWindow(const EditorDefinition& definition, const EditorLayout& layout,
+                           QWidget* parent)
+    : QMainWindow(parent), state_(definition)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QString::fromStdString(definition.caption));
+    if (*layout.icon)
+        setWindowIcon(QIcon(QString::fromUtf8(layout.icon)));
+
+    buildMenus(layout);
+    buildControls(layout);
+    bindToTable(layout);
+
+    setFixedFrame(this, QSize(layout.clientWidth, layout.clientHeight) / twipsPerPixel,
+                  layout.minimizeBox);
+    if (layout.centred)
+        centreOnScreen(this);
+    if (!layout.inTaskBar)
+        keepOutOfTaskBar(this);
+}
+
+void EditorWindow::buildMenus(const EditorLayout& layout)
+{
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    file->setObjectName(layout.fileMenu);
+    QAction* load = file->addAction(tr("&Load"), this, &EditorWindow::loadFile);
+    load->setObjectName(layout.loadEntry);
+    QAction* exit = file->addAction(tr("E&xit"), this, &endProgram);
+    exit->setObjectName(layout.exitEntry);
+    if (state_.definition().helpText) {
+        QAction* help = menuBar()->addAction(tr("Help!"), this, &EditorWindow::showHelp);
+        help->setObjectName(layout.helpEntry);
+    }
+}
+
+void EditorWindow::buildControls(const EditorLayout& layout)
+{
+    auto* client = new QWidget(this);
+    client->setObjectName("client");
+    paint(client, QPalette::Window, layout.background);
+    client->setAutoFillBackground(true);
+    setCentralWidget(client);
+
+    for (const ControlLayout& control : layout.controls)
+        makeControl(control, client);
+
+    QWidget* previous = nullptr;
+    for (const char* name : layout.tabOrder) {
+        QWidget* next = control<QWidget>(client, name);
+        if (previous)
+            setTabOrder(previous, next);
+        previous = next;
+    }
+    control<QWidget>(client, layout.tabOrder.front())->setFocus();
+}
+
+void EditorWindow::bindToTable(const EditorLayout& layout)
+{
+    QWidget* client = centralWidget();
+    const EditorDefinition& definition = state_.definition();
+    for (const ByteField& field : definition.fields) {
+        auto* box = control<FieldBox>(client, field.control);
+        box->setAccessibleName(QString::fromStdString(field.label));
+        fieldBoxes_.push_back(box);
+    }
+    for (std::size_t i = 0; i < definition.cheats.size(); ++i) {
+        auto* button = control<QPushButton>(client, definition.cheats[i].control);
+        button->setText(QString::fromStdString(state_.cheatCaption(i)));
+        connect(button, &QPushButton::clicked, this, [this, i] { toggleCheat(i); });
+        cheatButtons_.push_back(button);
+    }
+    if (const auto& choice = definition.choice) {
+        auto* list = control<QComboBox>(client, choice->control);
+        for (const auto& entry : choice->entries)
+            list->addItem(QString::fromStdString(entry.text));
+        list->setCurrentIndex(-1);
+        connect(list, &QComboBox::currentTextChanged, this,
+                [this](const QString& text) { state_.choose(text.toStdString()); });
+    }
+    connect(control<QPushButton>(client, layout.saveButton), &QPushButton::clicked, this,
+            &EditorWindow::save);
+}
+
+void EditorWindow::loadFile()
+{
+    QFileDialog dialog(this);
+    dialog.setObjectName("CommonDialog1");
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    const QString name = dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0)
+                                                            : QString();
+
+    const Outcome outcome = state_.load(QFile::encodeName(name).toStdString());
+    if (outcome.kind == Outcome::Kind::Failed) {
+        showFailure(outcome.message);
+        return;
+    }
+    for (std::size_t i = 0; i < fieldBoxes_.size(); ++i)
+        fieldBoxes_[i]->setText(QString::fromStdString(state_.fieldText(i)));
+}
+
+void EditorWindow::save()
+{
+    for (std::size_t i = 0; i < fieldBoxes_.size(); ++i)
+        state_.setFieldText(i, fieldBoxes_[i]->text().toStdString());
+
+    const Outcome outcome = state_.save();
+    if (outcome.kind == Outcome::Kind::Failed) {
+        showFailure(outcome.message);
+    } else if (outcome.kind == Outcome::Kind::Done) {
+        QMessageBox box(QMessageBox::Warning, windowTitle(), tr("Saved!"), QMessageBox::Ok, this);
+        box.exec();
+    }
+}
+
+void EditorWindow::toggleCheat(std::size_t cheat)
+{
+    state_.toggle(cheat);
+    cheatButtons_[cheat]->setText(QString::fromStdString(state_.cheatCaption(cheat)));
+}
+
+void EditorWindow::showHelp()
+{
+    showPlainBox(this, QString::fromStdString(*state_.definition().helpText));
+}
+
+void EditorWindow::showFailure(const std::string& message)
+{
+    QMessageBox box(QMessageBox::Critical, windowTitle(), QString::fromLocal8Bit(message),
+                    QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+}  // namespace korvalla::ui

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/editor_state.h"
+#include "ui/editor_layout.h"
+
+#include <QMainWindow>
+
+#include <vector>
+
+class QComboBox;
+class QPushButton;
+
+namespace korvalla::ui {
+
+class FieldBox;
+
+// The window of one game's editor: its menus, field boxes, cheat buttons and choice list, built
+// from the game's table and layout. It holds the editor state for as long as it is open; closing
+// it discards that state.
+class EditorWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    EditorWindow(const EditorDefinition& definition, const EditorLayout& layout,
+                 QWidget* parent = nullptr);
+
+private:
+    void buildMenus(const EditorLayout& layout);
+    void buildControls(const EditorLayout& layout);
+    void bindToTable(const EditorLayout& layout);
+    void loadFile();
+    void save();
+    void toggleCheat(std::size_t cheat);
+    void showHelp();
+    void showFailure(const std::string& message);
+
+    EditorState state_;
+    std::vector<FieldBox*> fieldBoxes_;
+    std::vector<QPushButton*> cheatButtons_;
+};
+
+}  // namespace korvalla::ui

@@ -1,0 +1,49 @@
+#include "ui/field_box.h"
+
+namespace korvalla::ui {
+
+bool keepsToOneTypedCharacter(const QString& before, const QString& after)
+{
+    if (after.size() <= 1)
+        return true;
+    if (after.size() >= before.size())
+        return false;
+    // A deletion: `after` is `before` with one stretch of characters taken out.
+    qsizetype prefix = 0;
+    while (prefix < after.size() && after[prefix] == before[prefix])
+        ++prefix;
+    return after.mid(prefix) == before.right(after.size() - prefix);
+}
+
+FieldBox::FieldBox(QWidget* parent) : QLineEdit(parent)
+{
+    // QLineEdit reports an edit before it reports the text and cursor change, so what is
+    // remembered here is still the state before the edit when checkEdit runs.
+    connect(this, &QLineEdit::textEdited, this, &FieldBox::checkEdit);
+    connect(this, &QLineEdit::textChanged, this, &FieldBox::remember);
+    connect(this, &QLineEdit::cursorPositionChanged, this, &FieldBox::remember);
+    connect(this, &QLineEdit::selectionChanged, this, &FieldBox::remember);
+}
+
+void FieldBox::remember()
+{
+    accepted_ = text();
+    cursor_ = cursorPosition();
+    selectionStart_ = selectionStart();
+    selectionLength_ = selectedText().size();
+}
+
+void FieldBox::checkEdit(const QString& edited)
+{
+    if (keepsToOneTypedCharacter(accepted_, edited))
+        return;
+    const QString before = accepted_;
+    const int cursor = cursor_, start = selectionStart_, length = selectionLength_;
+    setText(before);
+    if (start >= 0 && length > 0)
+        setSelection(start, length);
+    else
+        setCursorPosition(cursor);
+}
+
+}  // namespace korvalla::ui

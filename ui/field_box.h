@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QLineEdit>
+
+namespace korvalla::ui {
+
+// A single-line box that takes at most one typed character. Text the program puts in may be
+// longer and shows whole; an edit may shorten it (255 -> 25) or replace all of it with one
+// character, and any other edit is undone. The rule watches the edits themselves, so keys,
+// pastes and drops all obey it.
+class FieldBox : public QLineEdit {
+    Q_OBJECT
+
+public:
+    explicit FieldBox(QWidget* parent = nullptr);
+
+private:
+    void checkEdit(const QString& edited);
+    void remember();
+
+    QString accepted_;
+    int cursor_ = 0;
+    int selectionStart_ = -1;
+    int selectionLength_ = 0;
+};
+
+// Whether an edit from `before` to `after` keeps to the one-character limit.
+bool keepsToOneTypedCharacter(const QString& before, const QString& after);
+
+}  // namespace korvalla::ui

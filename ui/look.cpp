@@ -1,0 +1,43 @@
+#include "ui/look.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+
+namespace korvalla::ui {
+
+QColor Colour::toQColor() const
+{
+    // Qt's palette has a role for window text only; the others keep their classic values.
+    switch (kind) {
+    case Kind::Rgb:
+        return QColor::fromRgb(rgb);
+    case Kind::WindowText:
+        return QGuiApplication::palette().color(QPalette::WindowText);
+    case Kind::WindowFrame:
+        return QColor(0x64, 0x64, 0x64);
+    case Kind::MenuText:
+        return QColor(0x00, 0x00, 0x00);
+    case Kind::ActiveBorder:
+        return QColor(0xB4, 0xB4, 0xB4);
+    case Kind::Unset:
+        break;
+    }
+    return {};
+}
+
+QFont barbedorFont(double pointSize)
+{
+    if (pointSize <= 0)
+        return QGuiApplication::font();
+    QFont font;
+    // Liberation Serif keeps close to the widths the boxes were laid out for; DejaVu Serif, the
+    // usual serif, is wide enough to cut off short labels such as "Lives".
+    font.setFamilies({QStringLiteral("Barbedor T"), QStringLiteral("Liberation Serif")});
+    font.setStyleHint(QFont::Serif);
+    font.setBold(true);
+    font.setItalic(true);
+    font.setPointSizeF(pointSize);
+    return font;
+}
+
+}  // namespace korvalla::ui

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QRect>
+
+#include <cstdint>
+
+namespace korvalla::ui {
+
+// A colour as a window table gives it: a fixed RGB value, or one of the system's colour roles,
+// looked up on the platform when the window is built.
+struct Colour {
+    enum class Kind { Unset, Rgb, WindowText, WindowFrame, MenuText, ActiveBorder };
+
+    Kind kind = Kind::Unset;
+    std::uint32_t rgb = 0;
+
+    bool isSet() const { return kind != Kind::Unset; }
+    QColor toQColor() const;
+};
+
+constexpr Colour rgb(std::uint32_t value) { return {Colour::Kind::Rgb, value}; }
+inline constexpr Colour systemWindowText{Colour::Kind::WindowText};
+inline constexpr Colour systemWindowFrame{Colour::Kind::WindowFrame};
+inline constexpr Colour systemMenuText{Colour::Kind::MenuText};
+inline constexpr Colour systemActiveBorder{Colour::Kind::ActiveBorder};
+
+// A place and size in twips: 15 twips make one logical pixel at 96 dpi.
+struct TwipsRect {
+    int left, top, width, height;
+
+    QRect toPixels() const { return {left / 15, top / 15, width / 15, height / 15}; }
+};
+
+inline constexpr int twipsPerPixel = 15;
+
+// Barbedor T, bold italic, at the given point size; where it is not installed, Liberation Serif
+// Bold Italic stands in. A size of 0 is the platform's default font.
+QFont barbedorFont(double pointSize);
+
+}  // namespace korvalla::ui

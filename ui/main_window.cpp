@@ -1,0 +1,96 @@
+#include "ui/main_window.h"
+
+#include "ui/editor_window.h"
+#include "ui/editors.h"
+#include "ui/main_layout.h"
+#include "ui/program.h"
+#include "ui/window_frame.h"
+
+#include <QLabel>
+#include <QMenuBar>
+
+namespace korvalla::ui {
+
+namespace {
+
+void paintBackground(QWidget* widget, const Colour& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour.toQColor());
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+}  // namespace
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
+{
+    const MainLayout& layout = mainLayout();
+    setObjectName(layout.name);
+    setWindowTitle(QString::fromUtf8(layout.caption));
+    setWindowIcon(QIcon(QString::fromUtf8(layout.icon)));
+
+    auto* client = new QWidget(this);
+    client->setObjectName("client");
+    paintBackground(client, layout.background);
+    setCentralWidget(client);
+
+    auto* label = new QLabel(QString::fromUtf8(layout.labelText), client);
+    label->setObjectName(layout.labelName);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setGeometry(layout.labelPlace.toPixels());
+    label->setFont(barbedorFont(layout.labelFontPoints));
+    paintBackground(label, layout.labelBack);
+    QPalette text = label->palette();
+    text.setColor(QPalette::WindowText, layout.labelFore.toQColor());
+    label->setPalette(text);
+
+    for (const PictureLayout& picture : layout.pictures) {
+        auto* box = new QLabel(client);
+        box->setObjectName(picture.name);
+        box->setPixmap(QPixmap(QString::fromUtf8(picture.image)));
+        box->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        box->setGeometry(picture.place.toPixels());
+        if (picture.back.isSet())
+            paintBackground(box, picture.back);
+    }
+
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    file->setObjectName(layout.fileMenu);
+    file->addAction(tr("E&xit"), this, &endProgram)->setObjectName(layout.exitEntry);
+
+    QMenu* editors = menuBar()->addMenu(tr("&Editors"));
+    editors->setObjectName(layout.editorsMenu);
+    for (const EditorSubmenu& submenu : layout.editorSubmenus) {
+        QMenu* games = editors->addMenu(QString::fromUtf8(submenu.text));
+        games->setObjectName(submenu.name);
+        for (const EditorMenuEntry& entry : submenu.entries) {
+            const std::string id = entry.editorId;
+            games->addAction(QString::fromUtf8(entry.text), this, [this, id] { openEditor(id); })
+                ->setObjectName(entry.name);
+        }
+    }
+
+    const QString notes = QString::fromUtf8(layout.notesText);
+    menuBar()->addAction(tr("Notes"), this, [this, notes] { showPlainBox(this, notes); })
+        ->setObjectName(layout.notesEntry);
+
+    setFixedFrame(this, QSize(layout.clientWidth, layout.clientHeight) / twipsPerPixel, true);
+    centreOnScreen(this);
+}
+
+void MainWindow::openEditor(const std::string& id)
+{
+    QPointer<EditorWindow>& window = editors_[id];
+    if (!window) {
+        const Editor editor = findEditor(id);
+        window = new EditorWindow(editor.definition, editor.layout);
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+}  // namespace korvalla::ui

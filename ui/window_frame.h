@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QSize>
+
+class QMainWindow;
+class QWidget;
+
+namespace korvalla::ui {
+
+// A fixed single border with a close box, a minimize box when asked for, and no maximize box;
+// the client area below the menu bar has exactly `clientPixels` and cannot be resized.
+void setFixedFrame(QMainWindow* window, QSize clientPixels, bool minimizeBox);
+
+void centreOnScreen(QWidget* window);
+
+// Asks the window manager to leave the window out of the task bar. Qt has no call for this, so it
+// is set as the freedesktop window state on X11; elsewhere the window shows there as usual.
+void keepOutOfTaskBar(QWidget* window);
+
+}  // namespace korvalla::ui
