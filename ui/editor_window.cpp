@@ -1,5 +1,6 @@
 #include "ui/editor_window.h"
 
+#include "ui/caption_button.h"
 #include "ui/field_box.h"
 #include "ui/program.h"
 #include "ui/window_frame.h"
@@ -52,7 +53,7 @@ QWidget* makeControl(const ControlLayout& control, QWidget* client)
     }
     case Kind::Button:
     case Kind::GraphicalButton: {
-        auto* button = new QPushButton(QString::fromUtf8(control.text), client);
+        auto* button = new CaptionButton(QString::fromUtf8(control.text), client);
         if (control.kind == Kind::GraphicalButton)
             paint(button, QPalette::Button, control.fore);
         widget = button;

@@ -33,9 +33,9 @@ void centreOnScreen(QWidget* window)
 void keepOutOfTaskBar(QWidget* window)
 {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11)
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
         return;
-    xcb_connection_t* connection = x11->connection();
     auto atom = [connection](const char* name) {
         const auto cookie = xcb_intern_atom(connection, 0, std::strlen(name), name);
         xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);

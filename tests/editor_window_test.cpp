@@ -1,0 +1,540 @@
+#include "tests/test_files.h"
+#include "tests/window_helpers.h"
+#include "ui/editor_window.h"
+#include "ui/editors.h"
+#include "ui/field_box.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QtTest>
+
+#include <filesystem>
+#include <memory>
+
+using namespace korvalla;
+using namespace korvalla::testing;
+using korvalla::ui::EditorWindow;
+using korvalla::ui::FieldBox;
+
+namespace {
+
+// A control as the window tables give it: place and size in twips.
+struct Control {
+    const char* name;
+    const char* type;
+    const char* text;
+    int left, top, width, height;
+    double points;  // 0: the platform's default font
+};
+
+struct Window {
+    const char* id;
+    const char* caption;
+    int width, height;  // client area, twips
+    QStringList menus;  // "objectName=text", submenus' entries after their menu
+    bool minimizeBox;
+    bool ownIcon;
+    std::vector<Control> controls;
+    QStringList tabOrder;
+};
+
+const std::vector<Window>& windows()
+{
+    static const std::vector<Window> all{
+        {"Nes1", "Korvalla 1", 4620, 3135,
+         {"file=&File", "Menufileload=&Load", "MenuFileExit=E&xit", "help=Help!"}, false, true,
+         {{"Command1", "QPushButton", "Save!", 2640, 2640, 855, 375, 12},
+          {"Text1", "korvalla::ui::FieldBox", "", 1920, 720, 255, 285, 0},
+          {"Label1", "QLabel", "Lives", 1320, 720, 495, 255, 11.25}},
+         {"Text1", "Command1"}},
+        {"Nes2", "Korvalla 2", 5235, 3780,
+         {"Menufile=&File", "MenuFileload=&Load", "Menufileexit=E&xit"}, false, true,
+         {{"Text5", "korvalla::ui::FieldBox", "", 1920, 1080, 255, 285, 11.25},
+          {"Text4", "korvalla::ui::FieldBox", "", 1920, 1440, 255, 285, 11.25},
+          {"Text3", "korvalla::ui::FieldBox", "", 1920, 1800, 255, 285, 11.25},
+          {"Text2", "korvalla::ui::FieldBox", "", 1920, 2160, 255, 285, 11.25},
+          {"Text1", "korvalla::ui::FieldBox", "", 1920, 2520, 255, 285, 11.25},
+          {"Command2", "QPushButton", "Max Lives", 3240, 1200, 975, 495, 11.25},
+          {"Command1", "QPushButton", "Save!", 3840, 3120, 975, 375, 11.25},
+          {"Label5", "QLabel", "Fire Dino", 840, 2520, 975, 255, 11.25},
+          {"Label4", "QLabel", "Spark Dino", 600, 2160, 1215, 255, 11.25},
+          {"Label3", "QLabel", "Swimming Dino", 120, 1800, 1695, 375, 11.25},
+          {"Label2", "QLabel", "Flying Dino", 600, 1440, 1215, 375, 11.25},
+          {"Label1", "QLabel", "Ax", 1560, 1080, 255, 255, 11.25}},
+         {"Command1", "Command2", "Text1", "Text2", "Text3", "Text4", "Text5"}},
+        {"Nes3", "Korvalla 3", 5385, 4260,
+         {"Menufile=&File", "MenuFileload=&Load", "Menufileexit=E&xit"}, false, false,
+         {{"Text1", "korvalla::ui::FieldBox", "", 1800, 960, 375, 285, 9.75},
+          {"Text5", "korvalla::ui::FieldBox", "", 1800, 1320, 375, 285, 9.75},
+          {"Text3", "korvalla::ui::FieldBox", "", 1800, 1680, 375, 285, 9.75},
+          {"Text4", "korvalla::ui::FieldBox", "", 1800, 2040, 375, 285, 9.75},
+          {"Text6", "korvalla::ui::FieldBox", "", 1800, 2400, 375, 285, 9.75},
+          {"Text2", "korvalla::ui::FieldBox", "", 3840, 960, 375, 285, 9.75},
+          {"Text7", "korvalla::ui::FieldBox", "", 3840, 1320, 375, 285, 9.75},
+          {"Text8", "korvalla::ui::FieldBox", "", 3840, 1680, 375, 285, 9.75},
+          {"Command2", "QPushButton", "Max Lives", 3240, 2040, 975, 495, 11.25},
+          {"Command1", "QPushButton", "Save!", 3840, 3600, 975, 375, 11.25},
+          {"Label1", "QLabel", "Green Dino", 600, 960, 1215, 255, 12},
+          {"Label5", "QLabel", "Swimming Dino", 120, 1320, 1815, 375, 12},
+          {"Label2", "QLabel", "Red Dino", 840, 1680, 975, 255, 12},
+          {"Label4", "QLabel", "Blue Dino", 720, 2040, 1095, 255, 12},
+          {"Label6", "QLabel", "Flying Dino", 600, 2400, 1215, 495, 12},
+          {"Label3", "QLabel", "Axes", 3240, 960, 615, 255, 12},
+          {"Label7", "QLabel", "Boomerang", 2520, 1320, 1335, 375, 12},
+          {"Label8", "QLabel", "Crystal", 3000, 1680, 735, 375, 12}},
+         {"Command1", "Text2", "Text3", "Text4", "Text5", "Text1", "Command2", "Text6", "Text7",
+          "Text8"}},
+        {"Nes4", "Korvalla 4T", 4800, 3030,
+         {"menufile=&File", "menufileload=&Load", "menufileexit=E&xit"}, false, true,
+         {{"Command2", "QPushButton", "All Items", 1920, 480, 975, 495, 11.25},
+          {"Combo1", "QComboBox", "", 1680, 1080, 1575, 360, 9.75},
+          {"Command3", "QPushButton", "Many Hearts", 1920, 1560, 975, 495, 11.25},
+          {"Command1", "QPushButton", "Save!", 3600, 2400, 975, 375, 11.25}},
+         {"Command1", "Command2", "Combo1", "Command3"}},
+        {"Snes1", "Super Korvalla", 4620, 3135,
+         {"file=&File", "Menufileload=&Load", "MenuFileExit=E&xit", "help=Help!"}, false, true,
+         {{"Text1", "korvalla::ui::FieldBox", "", 2280, 600, 255, 285, 0},
+          {"Command1", "QPushButton", "Save!", 2760, 2640, 855, 375, 12},
+          {"Label1", "QLabel", "Lives", 1680, 600, 495, 255, 11.25}},
+         {"Command1", "Text1"}},
+        {"Snes2", "Super Korvalla 2", 5895, 4095,
+         {"MenuFile=&File", "MenuFileLoad=&Load", "MenuFileExit=E&xit"}, true, true,
+         {{"Label2", "QLabel", "Gold in thousands", 1680, 240, 2175, 255, 12},
+          {"Text1", "korvalla::ui::FieldBox", "", 3720, 240, 255, 285, 11.25},
+          {"Command3", "QPushButton", "All Weapons", 480, 720, 1695, 375, 12},
+          {"Command8", "QPushButton", "All Abilities", 3600, 720, 1455, 300, 12},
+          {"Command5", "QPushButton", "All Shields", 600, 1200, 1335, 375, 12},
+          {"Command6", "QPushButton", "All Magic", 3720, 1200, 1215, 375, 12},
+          {"Command4", "QPushButton", "All Armor", 600, 1680, 1335, 420, 12},
+          {"Command9", "QPushButton", "13 Hearts", 3720, 1680, 1215, 375, 12},
+          {"Command7", "QPushButton", "All Equipment", 480, 2280, 1695, 375, 12},
+          {"Command10", "QPushButton", "Tons of MP", 3600, 2280, 1455, 375, 12},
+          {"Command1", "QPushButton", "Save!", 3720, 3600, 855, 375, 12}},
+         {"Command1", "Text1", "Command3", "Command4", "Command5", "Command6", "Command7",
+          "Command8", "Command9", "Command10"}},
+    };
+    return all;
+}
+
+QStringList menuEntries(QMainWindow* window)
+{
+    QStringList entries;
+    for (QAction* action : window->menuBar()->actions()) {
+        if (QMenu* menu = action->menu()) {
+            entries << menu->objectName() + "=" + menu->title();
+            for (QAction* entry : menu->actions())
+                entries << entry->objectName() + "=" + entry->text();
+        } else {
+            entries << action->objectName() + "=" + action->text();
+        }
+    }
+    return entries;
+}
+
+QRect pixels(int left, int top, int width, int height)
+{
+    return {left / 15, top / 15, width / 15, height / 15};
+}
+
+std::unique_ptr<EditorWindow> openWindow(const char* id)
+{
+    const ui::Editor editor = ui::findEditor(id);
+    auto window = std::make_unique<EditorWindow>(editor.definition, editor.layout);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);  // owned here
+    window->show();
+    if (!QTest::qWaitForWindowActive(window.get()))
+        qFatal("window %s did not become active", id);
+    return window;
+}
+
+QAction* action(QMainWindow* window, const char* name)
+{
+    return child<QAction>(window, name);
+}
+
+// Chooses "&File" -> "&Load" and answers the dialog with `path`.
+std::vector<SeenBox> load(EditorWindow* window, const char* loadEntry, const std::string& path)
+{
+    return answerFileDialog([&] { action(window, loadEntry)->trigger(); },
+                            QString::fromStdString(path));
+}
+
+std::vector<SeenBox> clickSave(EditorWindow* window)
+{
+    return boxesShownBy([&] { QTest::mouseClick(child<QPushButton>(window, "Command1"), Qt::LeftButton); });
+}
+
+}  // namespace
+
+class EditorWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void looksLikeItsTable_data();
+    void looksLikeItsTable();
+    void paintsTheTablesColours();
+    void snes2EditRoad();
+    void fieldBoxTypingRules_data();
+    void fieldBoxTypingRules();
+    void fieldBoxRefusesLongPastesAndDrops();
+    void saveBeforeLoadShowsNothingAndWritesNothing();
+    void cancelledLoadLeavesNothingToSave();
+    void badDigitShowsAnErrorAndWritesNothing();
+    void unwritableFileShowsAnErrorNotSaved();
+    void nes4ChoiceIsSaved();
+    void helpShowsTheHelpText_data();
+    void helpShowsTheHelpText();
+    void helpFiresFromTheKeyboard();
+    void exitClosesEveryWindow();
+};
+
+void EditorWindowTest::looksLikeItsTable_data()
+{
+    QTest::addColumn<int>("index");
+    for (std::size_t i = 0; i < windows().size(); ++i)
+        QTest::newRow(windows()[i].id) << int(i);
+}
+
+void EditorWindowTest::looksLikeItsTable()
+{
+    QFETCH(int, index);
+    const Window& expected = windows()[index];
+    auto window = openWindow(expected.id);
+
+    QCOMPARE(window->windowTitle(), QString(expected.caption));
+    QWidget* client = window->centralWidget();
+    QCOMPARE(client->size(), QSize(expected.width / 15, expected.height / 15));
+    QCOMPARE(client->geometry().top(), window->menuBar()->geometry().bottom() + 1);
+    QCOMPARE(window->minimumSize(), window->maximumSize());
+    QCOMPARE(bool(window->windowFlags() & Qt::WindowMinimizeButtonHint), expected.minimizeBox);
+    QVERIFY(!(window->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(!window->windowIcon().isNull(), expected.ownIcon);
+    QCOMPARE(menuEntries(window.get()), expected.menus);
+
+    for (const Control& control : expected.controls) {
+        QWidget* widget = child<QWidget>(client, control.name);
+        QVERIFY2(widget->inherits(control.type), control.name);
+        QCOMPARE(widget->geometry(), pixels(control.left, control.top, control.width, control.height));
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            QCOMPARE(label->text(), QString(control.text));
+        if (auto* button = qobject_cast<QPushButton*>(widget))
+            QCOMPARE(button->text(), QString(control.text));
+        if (auto* box = qobject_cast<QLineEdit*>(widget))
+            QCOMPARE(box->text(), QString());
+        if (control.points > 0) {
+            QCOMPARE(widget->font().pointSizeF(), control.points);
+            QVERIFY(widget->font().bold() && widget->font().italic());
+            QCOMPARE(widget->font().families().value(0), QString("Barbedor T"));
+        } else {
+            QCOMPARE(widget->font(), QApplication::font(widget));
+        }
+    }
+    const auto shown = client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    QCOMPARE(shown.size(), qsizetype(expected.controls.size()));
+
+    QCOMPARE(QApplication::focusWidget()->objectName(), expected.tabOrder.front());
+    QCOMPARE(tabChain(QApplication::focusWidget()), expected.tabOrder);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), expected.tabOrder.value(1));
+}
+
+void EditorWindowTest::paintsTheTablesColours()
+{
+    auto snes2 = openWindow("Snes2");
+    auto* gold = child<FieldBox>(snes2.get(), "Text1");
+    QCOMPARE(gold->palette().color(QPalette::Base), QColor("#000000"));
+    QCOMPARE(gold->palette().color(QPalette::Text), QColor("#0000FF"));
+    QCOMPARE(child<QLabel>(snes2.get(), "Label2")->palette().color(QPalette::WindowText), QColor("#FF0000"));
+    QVERIFY(!child<QLabel>(snes2.get(), "Label2")->autoFillBackground());
+    QCOMPARE(child<QPushButton>(snes2.get(), "Command9")->palette().color(QPalette::Button), QColor("#C0C0C0"));
+    QCOMPARE(child<QPushButton>(snes2.get(), "Command3")->palette().color(QPalette::Button),
+             QApplication::palette().color(QPalette::Button));
+    QCOMPARE(snes2->centralWidget()->palette().color(QPalette::Window), QColor("#000000"));
+
+    auto nes3 = openWindow("Nes3");
+    QCOMPARE(nes3->centralWidget()->palette().color(QPalette::Window), QColor("#8080FF"));
+    QCOMPARE(child<FieldBox>(nes3.get(), "Text1")->palette().color(QPalette::Base), QColor("#646464"));
+    QCOMPARE(child<FieldBox>(nes3.get(), "Text2")->palette().color(QPalette::Base), QColor("#000000"));
+    QCOMPARE(child<FieldBox>(nes3.get(), "Text8")->palette().color(QPalette::Text), QColor("#FF0000"));
+
+    auto nes4 = openWindow("Nes4");
+    QCOMPARE(child<QComboBox>(nes4.get(), "Combo1")->palette().color(QPalette::Button), QColor("#B4B4B4"));
+
+    auto nes2 = openWindow("Nes2");
+    QCOMPARE(child<FieldBox>(nes2.get(), "Text1")->accessibleName(), QString("Fire Dino"));
+    QCOMPARE(child<FieldBox>(nes2.get(), "Text5")->accessibleName(), QString("Ax"));
+}
+
+void EditorWindowTest::snes2EditRoad()
+{
+    TempDir dir;
+    const std::string path = dir.file("super2.zs1");
+    Bytes original = patternBytes(0x1100);
+    original[0x104C] = 42;
+    writeFile(path, original);
+
+    auto window = openWindow("Snes2");
+    auto* gold = child<FieldBox>(window.get(), "Text1");
+    QCOMPARE(gold->text(), QString());
+    QVERIFY(load(window.get(), "MenuFileLoad", path).empty());
+    QCOMPARE(gold->text(), QString("42"));
+
+    gold->setFocus();
+    QTest::keyClick(gold, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(gold, "9");
+    QCOMPARE(gold->text(), QString("9"));
+    auto* weapons = child<QPushButton>(window.get(), "Command3");
+    auto* magicPoints = child<QPushButton>(window.get(), "Command10");
+    QTest::mouseClick(weapons, Qt::LeftButton);
+    QTest::mouseClick(magicPoints, Qt::LeftButton);
+    QCOMPARE(weapons->text(), QString("OK!"));
+    QCOMPARE(magicPoints->text(), QString("OK!"));
+
+    const auto boxes = clickSave(window.get());
+    QCOMPARE(boxes.size(), std::size_t(1));
+    QCOMPARE(boxes[0].title, QString("Super Korvalla 2"));
+    QCOMPARE(boxes[0].text, QString("Saved!"));
+    QCOMPARE(boxes[0].icon, QMessageBox::Warning);
+    QCOMPARE(boxes[0].buttonCount, 1);
+
+    Bytes expected = original;
+    for (int offset = 0x105F; offset <= 0x106C; ++offset)
+        expected[offset] = 1;
+    expected[0xD2F] = 20;
+    expected[0xD33] = 20;
+    expected[0x104C] = 9;
+    QVERIFY(readFile(path) == expected);
+    QCOMPARE(gold->text(), QString("9"));
+    QCOMPARE(weapons->text(), QString("OK!"));
+    QCOMPARE(child<QPushButton>(window.get(), "Command4")->text(), QString("All Armor"));
+}
+
+void EditorWindowTest::fieldBoxTypingRules_data()
+{
+    QTest::addColumn<QString>("loaded");
+    // '<' Backspace, '^' select all, '[' Home, '-' Left, '{' select to the start, other: typed
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("one digit into an empty box") << "" << "7" << "7";
+    QTest::newRow("a second digit is refused") << "" << "78" << "7";
+    QTest::newRow("a letter is typed like a digit") << "" << "x" << "x";
+    QTest::newRow("a loaded number shows whole") << "255" << "" << "255";
+    QTest::newRow("a digit after a loaded number") << "255" << "7" << "255";
+    QTest::newRow("a digit before a loaded number") << "255" << "[7" << "255";
+    QTest::newRow("deleting a digit") << "255" << "<" << "25";
+    QTest::newRow("deleting then typing") << "255" << "<7" << "25";
+    QTest::newRow("deleting down to one, then typing") << "255" << "<<<7" << "7";
+    QTest::newRow("selecting all and typing") << "255" << "^7" << "7";
+    QTest::newRow("replacing one digit") << "1" << "^5" << "5";
+    QTest::newRow("replacing part of a loaded number") << "255" << "-{7" << "255";
+}
+
+void EditorWindowTest::fieldBoxTypingRules()
+{
+    QFETCH(QString, loaded);
+    QFETCH(QString, keys);
+    QFETCH(QString, shown);
+    FieldBox box;
+    box.show();
+    QVERIFY(QTest::qWaitForWindowActive(&box));
+    box.setText(loaded);
+    for (const QChar key : keys) {
+        if (key == '<')
+            QTest::keyClick(&box, Qt::Key_Backspace);
+        else if (key == '^')
+            QTest::keyClick(&box, Qt::Key_A, Qt::ControlModifier);
+        else if (key == '[')
+            QTest::keyClick(&box, Qt::Key_Home);
+        else if (key == '-')
+            QTest::keyClick(&box, Qt::Key_Left);
+        else if (key == '{')
+            QTest::keyClick(&box, Qt::Key_Home, Qt::ShiftModifier);
+        else
+            QTest::keyClicks(&box, QString(key));
+    }
+    QCOMPARE(box.text(), shown);
+}
+
+void EditorWindowTest::fieldBoxRefusesLongPastesAndDrops()
+{
+    FieldBox box;
+    box.show();
+    QVERIFY(QTest::qWaitForWindowActive(&box));
+
+    QApplication::clipboard()->setText("12");
+    QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(box.text(), QString());
+    box.paste();  // what the context menu's Paste does
+    QCOMPARE(box.text(), QString());
+
+    QApplication::clipboard()->setText("3");
+    QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(box.text(), QString("3"));
+
+    box.setText("200");
+    box.setCursorPosition(3);
+    QMimeData dropped;
+    dropped.setText("4");
+    const QPoint at = box.rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&box, &enter);
+    QDropEvent drop(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&box, &drop);
+    QCOMPARE(box.text(), QString("200"));
+
+    box.clear();
+    QDragEnterEvent enterEmpty(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&box, &enterEmpty);
+    QDropEvent dropIntoEmpty(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&box, &dropIntoEmpty);
+    QCOMPARE(box.text(), QString("4"));
+}
+
+void EditorWindowTest::saveBeforeLoadShowsNothingAndWritesNothing()
+{
+    TempDir dir;
+    auto window = openWindow("Snes2");
+    QTest::mouseClick(child<QPushButton>(window.get(), "Command3"), Qt::LeftButton);
+    QTest::keyClicks(child<FieldBox>(window.get(), "Text1"), "5");
+    QVERIFY(clickSave(window.get()).empty());
+    QVERIFY(std::filesystem::is_empty(dir.file("")));
+}
+
+void EditorWindowTest::cancelledLoadLeavesNothingToSave()
+{
+    TempDir dir;
+    const std::string path = dir.file("korvalla.ss0");
+    writeFile(path, patternBytes(0x2100));
+    auto window = openWindow("Nes1");
+    QVERIFY(load(window.get(), "Menufileload", path).empty());
+    QVERIFY(load(window.get(), "Menufileload", "").empty());  // cancel
+    QCOMPARE(child<FieldBox>(window.get(), "Text1")->text(),
+             QString::number(patternBytes(0x2100)[0x203F]));
+    QVERIFY(clickSave(window.get()).empty());
+    QVERIFY(readFile(path) == patternBytes(0x2100));
+}
+
+void EditorWindowTest::badDigitShowsAnErrorAndWritesNothing()
+{
+    TempDir dir;
+    const std::string path = dir.file("korvalla2.ss0");
+    writeFile(path, patternBytes(0x2800));
+    auto window = openWindow("Nes2");
+    load(window.get(), "MenuFileload", path);
+    QTest::mouseClick(child<QPushButton>(window.get(), "Command2"), Qt::LeftButton);
+    auto* spark = child<FieldBox>(window.get(), "Text2");
+    QTest::keyClick(spark, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(spark, "z");
+
+    const auto boxes = clickSave(window.get());
+    QCOMPARE(boxes.size(), std::size_t(1));
+    QCOMPARE(boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(boxes[0].title, QString("Korvalla 2"));
+    QCOMPARE(boxes[0].text, QString("Spark Dino: \"z\" is not a number from 0 to 255. Nothing was saved."));
+    QVERIFY(readFile(path) == patternBytes(0x2800));
+    QCOMPARE(spark->text(), QString("z"));
+    QCOMPARE(child<QPushButton>(window.get(), "Command2")->text(), QString("OK!"));
+}
+
+void EditorWindowTest::unwritableFileShowsAnErrorNotSaved()
+{
+    TempDir dir;
+    const std::string path = dir.file("super.zs1");
+    writeFile(path, patternBytes(0x1000));
+    auto window = openWindow("Snes1");
+    load(window.get(), "Menufileload", path);
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);  // the file is gone; a folder has its name
+
+    const auto boxes = clickSave(window.get());
+    QCOMPARE(boxes.size(), std::size_t(1));
+    QCOMPARE(boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(boxes[0].title, QString("Super Korvalla"));
+    QCOMPARE(boxes[0].text, QString::fromStdString("Could not open \"" + path + "\": Is a directory"));
+}
+
+void EditorWindowTest::nes4ChoiceIsSaved()
+{
+    TempDir dir;
+    const std::string path = dir.file("korvalla4.ss0");
+    writeFile(path, patternBytes(0x2100));
+    auto window = openWindow("Nes4");
+    auto* dinos = child<QComboBox>(window.get(), "Combo1");
+    QCOMPARE(dinos->currentIndex(), -1);
+    QStringList entries;
+    for (int i = 0; i < dinos->count(); ++i)
+        entries << dinos->itemText(i);
+    QCOMPARE(entries, (QStringList{"No Dino", "Fire Dino", "Spark Dino", "Flying Dino",
+                                   "Swimming Dino", "Spinning Dino"}));
+    QVERIFY(load(window.get(), "menufileload", path).empty());
+
+    dinos->setFocus();
+    QTest::keyClick(dinos, Qt::Key_Down);  // the first entry
+    QTest::keyClick(dinos, Qt::Key_Down);
+    QCOMPARE(dinos->currentText(), QString("Fire Dino"));
+    QTest::mouseClick(child<QPushButton>(window.get(), "Command3"), Qt::LeftButton);
+    const auto boxes = clickSave(window.get());
+    QCOMPARE(boxes.size(), std::size_t(1));
+    QCOMPARE(boxes[0].title, QString("Korvalla 4T"));
+
+    Bytes expected = patternBytes(0x2100);
+    expected[0x209A] = 1;
+    expected[0x2085] = 0x20;
+    expected[0x2086] = 0x20;
+    QVERIFY(readFile(path) == expected);
+}
+
+void EditorWindowTest::helpShowsTheHelpText_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::newRow("Nes1") << "Nes1";
+    QTest::newRow("Snes1") << "Snes1";
+}
+
+void EditorWindowTest::helpShowsTheHelpText()
+{
+    QFETCH(QString, id);
+    auto window = openWindow(id.toUtf8().constData());
+    QMenuBar* bar = window->menuBar();
+    const QRect entry = bar->actionGeometry(action(window.get(), "help"));
+    const auto boxes = boxesShownBy([&] { QTest::mouseClick(bar, Qt::LeftButton, {}, entry.center()); });
+    QCOMPARE(boxes.size(), std::size_t(1));
+    QCOMPARE(boxes[0].title, QString("Korvalla Editor"));
+    QCOMPARE(boxes[0].text, QString("I need some more offsets for this game, can anybody Help?\r\n"));
+    QCOMPARE(boxes[0].icon, QMessageBox::NoIcon);
+    QCOMPARE(boxes[0].buttonCount, 1);
+}
+
+void EditorWindowTest::helpFiresFromTheKeyboard()
+{
+    auto window = openWindow("Nes1");
+    // Alt+F opens "&File"; Right moves along the menu bar to "Help!", and Return fires it.
+    const auto boxes = boxesShownBy([&] {
+        QTest::keyClick(window.get(), Qt::Key_F, Qt::AltModifier);
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Right);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QTest::keyClick(window->menuBar(), Qt::Key_Return);
+    });
+    QCOMPARE(boxes.size(), std::size_t(1));
+    QCOMPARE(boxes[0].title, QString("Korvalla Editor"));
+}
+
+void EditorWindowTest::exitClosesEveryWindow()
+{
+    auto nes2 = openWindow("Nes2");
+    auto snes2 = openWindow("Snes2");
+    QWidget other;
+    other.show();
+    action(snes2.get(), "MenuFileExit")->trigger();
+    QTRY_VERIFY(!nes2->isVisible() && !snes2->isVisible() && !other.isVisible());
+}
+
+QTEST_MAIN(EditorWindowTest)
+#include "editor_window_test.moc"

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QString>
+#include <QTest>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+namespace korvalla::testing {
+
+// What a modal message box showed before the test dismissed it.
+struct SeenBox {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon;
+    int buttonCount;
+};
+
+// Runs `action` and answers every message box it opens with its OK button, as a user would.
+std::vector<SeenBox> boxesShownBy(const std::function<void()>& action);
+
+// Runs `action`, which opens the open-file dialog, and types `path` into the dialog and presses
+// Return; an empty path cancels the dialog. Message boxes that follow are answered and returned.
+std::vector<SeenBox> answerFileDialog(const std::function<void()>& action, const QString& path);
+
+template <typename Widget>
+Widget* child(QWidget* parent, const char* name)
+{
+    auto* widget = parent->findChild<Widget*>(QString::fromUtf8(name));
+    if (!widget)
+        qFatal("no child named %s", name);
+    return widget;
+}
+
+// The names of the widgets that Tab visits, from `first` until the chain comes back to it.
+QStringList tabChain(QWidget* first);
+
+}  // namespace korvalla::testing

@@ -1,0 +1,22 @@
+#include "ui/caption_button.h"
+
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+namespace korvalla::ui {
+
+void CaptionButton::paintEvent(QPaintEvent*)
+{
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QString caption = option.text;
+    option.text.clear();
+    painter.drawControl(QStyle::CE_PushButton, option);
+
+    const QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+    const int alignment = Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic;
+    painter.drawItemText(area, alignment, option.palette, isEnabled(), caption, QPalette::ButtonText);
+}
+
+}  // namespace korvalla::ui
