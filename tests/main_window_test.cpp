@@ -36,11 +36,11 @@ EditorWindow* chooseEditor(MainWindow* main, const char* entry, const QString& c
 {
     child<QAction>(main, entry)->trigger();
     EditorWindow* chosen = nullptr;
-    QTest::qWaitFor([&] {
+    const bool brought = QTest::qWaitFor([&] {
         chosen = qobject_cast<EditorWindow*>(QApplication::activeWindow());
         return chosen && chosen->windowTitle() == caption;
     });
-    return chosen && chosen->windowTitle() == caption ? chosen : nullptr;
+    return brought ? chosen : nullptr;
 }
 
 // Runs the program's event loop from `start` until the program ends, as it does after start-up.
