@@ -19,8 +19,9 @@ test:
 bench:
 	tools/install-deps.sh bench
 	cmake -S . -B $(BUILD) -DKORVALLA_BENCH=ON
-	cmake --build $(BUILD) -j $(JOBS) --target engine_bench
+	cmake --build $(BUILD) -j $(JOBS) --target engine_bench startup_bench
 	$(BUILD)/bench/engine_bench
+	bench/run_startup_bench.sh $(BUILD)/bench/startup_bench
 
 clean:
 	rm -rf $(BUILD)

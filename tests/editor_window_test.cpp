@@ -6,6 +6,8 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenuBar>
@@ -229,7 +231,9 @@ void EditorWindowTest::looksLikeItsTable()
         if (control.points > 0) {
             QCOMPARE(widget->font().pointSizeF(), control.points);
             QVERIFY(widget->font().bold() && widget->font().italic());
-            QCOMPARE(widget->font().families().value(0), QString("Barbedor T"));
+            const QString family = QFontDatabase::hasFamily("Barbedor T") ? "Barbedor T"
+                                                                          : "Liberation Serif";
+            QCOMPARE(QFontInfo(widget->font()).family(), family);
         } else {
             QCOMPARE(widget->font(), QApplication::font(widget));
         }

@@ -1,5 +1,6 @@
 #include "ui/look.h"
 
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPalette>
 
@@ -29,10 +30,13 @@ QFont barbedorFont(double pointSize)
 {
     if (pointSize <= 0)
         return QGuiApplication::font();
-    QFont font;
     // Liberation Serif keeps close to the widths the boxes were laid out for; DejaVu Serif, the
-    // usual serif, is wide enough to cut off short labels such as "Lives".
-    font.setFamilies({QStringLiteral("Barbedor T"), QStringLiteral("Liberation Serif")});
+    // usual serif, is wide enough to cut off short labels such as "Lives". Naming one installed
+    // family spares Qt a slow search for fallbacks at start-up.
+    static const QString family = QFontDatabase::hasFamily(QStringLiteral("Barbedor T"))
+                                      ? QStringLiteral("Barbedor T")
+                                      : QStringLiteral("Liberation Serif");
+    QFont font(family);
     font.setStyleHint(QFont::Serif);
     font.setBold(true);
     font.setItalic(true);
