@@ -123,21 +123,6 @@ const std::vector<Window>& windows()
     return all;
 }
 
-QStringList menuEntries(QMainWindow* window)
-{
-    QStringList entries;
-    for (QAction* action : window->menuBar()->actions()) {
-        if (QMenu* menu = action->menu()) {
-            entries << menu->objectName() + "=" + menu->title();
-            for (QAction* entry : menu->actions())
-                entries << entry->objectName() + "=" + entry->text();
-        } else {
-            entries << action->objectName() + "=" + action->text();
-        }
-    }
-    return entries;
-}
-
 QRect pixels(int left, int top, int width, int height)
 {
     return {left / 15, top / 15, width / 15, height / 15};
@@ -518,14 +503,9 @@ void EditorWindowTest::helpShowsTheHelpText()
 void EditorWindowTest::helpFiresFromTheKeyboard()
 {
     auto window = openWindow("Nes1");
-    // Alt+F opens "&File"; Right moves along the menu bar to "Help!", and Return fires it.
-    const auto boxes = boxesShownBy([&] {
-        QTest::keyClick(window.get(), Qt::Key_F, Qt::AltModifier);
-        QTRY_VERIFY(QApplication::activePopupWidget());
-        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Right);
-        QTRY_VERIFY(!QApplication::activePopupWidget());
-        QTest::keyClick(window->menuBar(), Qt::Key_Return);
-    });
+    // Alt+F opens "&File"; Right moves along the menu bar to "Help!".
+    const auto boxes = boxesShownBy(
+        [&] { fireMenuBarEntryByKeyboard(window.get(), Qt::Key_F, Qt::Key_Right); });
     QCOMPARE(boxes.size(), std::size_t(1));
     QCOMPARE(boxes[0].title, QString("Korvalla Editor"));
 }

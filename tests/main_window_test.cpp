@@ -52,18 +52,6 @@ bool programEnds(const std::function<void()>& start)
     return QApplication::exec() == 0;
 }
 
-QStringList menuEntries(QMenu* menu)
-{
-    QStringList entries;
-    for (QAction* action : menu->actions()) {
-        if (QMenu* submenu = action->menu())
-            entries << submenu->objectName() + "=" + submenu->title() << menuEntries(submenu);
-        else
-            entries << action->objectName() + "=" + action->text();
-    }
-    return entries;
-}
-
 }  // namespace
 
 class MainWindowTest : public QObject {
@@ -123,14 +111,7 @@ void MainWindowTest::looksLikeItsTable()
     QCOMPARE(label->palette().color(QPalette::WindowText), QColor("#0000FF"));
     QCOMPARE(label->palette().color(QPalette::Window), QColor("#FFFFFF"));
 
-    QStringList entries;
-    for (QAction* action : main_->menuBar()->actions()) {
-        if (QMenu* menu = action->menu())
-            entries << menu->objectName() + "=" + menu->title() << menuEntries(menu);
-        else
-            entries << action->objectName() + "=" + action->text();
-    }
-    QCOMPARE(entries, (QStringList{"file=&File", "fileexit=E&xit", "EditorS=&Editors",
+    QCOMPARE(menuEntries(main_.get()), (QStringList{"file=&File", "fileexit=E&xit", "EditorS=&Editors",
                                    "EditorSNES=Nes", "EditorNES3=Korvalla 1",
                                    "EditorNES2=Korvalla 2", "EditorNES1=Korvalla 3",
                                    "EditorNES0=Korvalla 4", "EditorsSNES=Snes",
@@ -244,16 +225,11 @@ void MainWindowTest::notesBox()
     QCOMPARE(boxes[0].icon, QMessageBox::NoIcon);
     QCOMPARE(boxes[0].buttonCount, 1);
 
-    // From the keyboard: Alt+F opens "&File", Left wraps round to "Notes", Return fires it.
+    // From the keyboard: Alt+F opens "&File", and Left wraps round to "Notes".
     main_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(main_.get()));
-    const auto typed = boxesShownBy([&] {
-        QTest::keyClick(main_.get(), Qt::Key_F, Qt::AltModifier);
-        QTRY_VERIFY(QApplication::activePopupWidget());
-        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Left);
-        QTRY_VERIFY(!QApplication::activePopupWidget());
-        QTest::keyClick(bar, Qt::Key_Return);
-    });
+    const auto typed = boxesShownBy(
+        [&] { fireMenuBarEntryByKeyboard(main_.get(), Qt::Key_F, Qt::Key_Left); });
     QCOMPARE(typed.size(), std::size_t(1));
     QCOMPARE(typed[0].text, QString("This program is for Nesticle and Zsnes Save States.\r\n"));
 }

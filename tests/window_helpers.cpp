@@ -2,6 +2,8 @@
 
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
 
@@ -61,6 +63,36 @@ std::vector<SeenBox> answerFileDialog(const std::function<void()>& action, const
         }
     });
     return seen;
+}
+
+namespace {
+
+QStringList entriesOf(const QList<QAction*>& actions)
+{
+    QStringList entries;
+    for (QAction* action : actions) {
+        if (QMenu* menu = action->menu())
+            entries << menu->objectName() + "=" + menu->title() << entriesOf(menu->actions());
+        else
+            entries << action->objectName() + "=" + action->text();
+    }
+    return entries;
+}
+
+}  // namespace
+
+QStringList menuEntries(QMainWindow* window)
+{
+    return entriesOf(window->menuBar()->actions());
+}
+
+void fireMenuBarEntryByKeyboard(QMainWindow* window, Qt::Key mnemonic, Qt::Key arrow)
+{
+    QTest::keyClick(window, mnemonic, Qt::AltModifier);
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QTest::keyClick(QApplication::activePopupWidget(), arrow);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QTest::keyClick(window->menuBar(), Qt::Key_Return);
 }
 
 QStringList tabChain(QWidget* first)

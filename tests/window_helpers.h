@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QString>
 #include <QTest>
@@ -34,6 +35,14 @@ Widget* child(QWidget* parent, const char* name)
         qFatal("no child named %s", name);
     return widget;
 }
+
+// Every entry of the window's menu bar in order, as "objectName=text", each submenu's entries
+// after the submenu.
+QStringList menuEntries(QMainWindow* window);
+
+// Reaches a top-level menu-bar entry that has no menu from the keyboard, as a user would: Alt with
+// `mnemonic` opens a menu, `arrow` moves along the menu bar to the entry, Return fires it.
+void fireMenuBarEntryByKeyboard(QMainWindow* window, Qt::Key mnemonic, Qt::Key arrow);
 
 // The names of the widgets that Tab visits, from `first` until the chain comes back to it.
 QStringList tabChain(QWidget* first);

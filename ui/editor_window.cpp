@@ -79,7 +79,8 @@ template <typename Widget>
 Widget* control(QWidget* client, const std::string& name)
 {
     auto* widget = client->findChild<Widget*>(QString::fromStdString(name));
-    Q_ASSERT_X(widget, "EditorWindow", "a table names a control its layout lacks");
+    if (!widget)
+        qFatal("The layout has no control %s of the kind its game's table needs", name.c_str());
     return widget;
 }
 

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QScreen>
 
+#include <cstdlib>
 #include <cstring>
 #include <xcb/xcb.h>
 
