@@ -1,4 +1,4 @@
-# Builds with CMake into build/. `make test` and `make bench` install what is missing first.
+# Builds with CMake into build/. Each target first installs the Debian packages it needs.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
@@ -6,19 +6,19 @@ JOBS ?= $(shell nproc)
 
 run:
 	tools/install-deps.sh run
-	cmake -S . -B $(BUILD)
+	cmake -S . -B $(BUILD) -DKORVALLA_TESTS=OFF -DKORVALLA_BENCH=OFF
 	cmake --build $(BUILD) -j $(JOBS) --target korvalla-editor
 	$(BUILD)/korvalla-editor
 
 test:
 	tools/install-deps.sh test
-	cmake -S . -B $(BUILD) -DKORVALLA_TESTS=ON
+	cmake -S . -B $(BUILD) -DKORVALLA_TESTS=ON -DKORVALLA_BENCH=OFF
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 bench:
 	tools/install-deps.sh bench
-	cmake -S . -B $(BUILD) -DKORVALLA_BENCH=ON
+	cmake -S . -B $(BUILD) -DKORVALLA_TESTS=OFF -DKORVALLA_BENCH=ON
 	cmake --build $(BUILD) -j $(JOBS) --target engine_bench startup_bench
 	$(BUILD)/bench/engine_bench
 	bench/run_startup_bench.sh $(BUILD)/bench/startup_bench
