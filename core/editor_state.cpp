@@ -61,35 +61,44 @@ Outcome EditorState::save()
         }
     }
 
+    // Each group is its own opening of the file; a failed group ends the save, and the groups
+    // before it stay written.
+    std::size_t groupsWritten = 0;
+    auto writeGroup = [&](auto writes) {
+        SaveStateFile file = SaveStateFile::open(currentPath_);
+        writes(file);
+        file.close();
+        ++groupsWritten;
+    };
     try {
         for (std::size_t i = 0; i < definition_->cheats.size(); ++i) {
             if (cheatCaptions_[i] != ArmedMarker)
                 continue;
             for (const CheatToggle::WriteGroup& group : definition_->cheats[i].groups) {
-                SaveStateFile file = SaveStateFile::open(currentPath_);
-                for (const FillRun& run : group)
-                    for (std::size_t k = 0; k < run.count; ++k)
-                        file.writeByte(run.first + k, run.valueAt(k));
-                file.close();
+                writeGroup([&](SaveStateFile& file) {
+                    for (const FillRun& run : group)
+                        for (std::size_t k = 0; k < run.count; ++k)
+                            file.writeByte(run.first + k, run.valueAt(k));
+                });
             }
         }
 
         if (const auto& choice = definition_->choice) {
             const auto entry = std::find_if(choice->entries.begin(), choice->entries.end(),
                                             [&](const auto& e) { return e.text == chosenText_; });
-            if (entry != choice->entries.end()) {
-                SaveStateFile file = SaveStateFile::open(currentPath_);
-                file.writeByte(choice->offset, entry->value);
-                file.close();
-            }
+            if (entry != choice->entries.end())
+                writeGroup([&](SaveStateFile& file) { file.writeByte(choice->offset, entry->value); });
         }
 
-        SaveStateFile file = SaveStateFile::open(currentPath_);
-        for (std::size_t i = 0; i < definition_->fields.size(); ++i)
-            file.writeByte(definition_->fields[i].offset, fieldValues[i]);
-        file.close();
+        writeGroup([&](SaveStateFile& file) {
+            for (std::size_t i = 0; i < definition_->fields.size(); ++i)
+                file.writeByte(definition_->fields[i].offset, fieldValues[i]);
+        });
     } catch (const SaveStateError& error) {
-        return {Outcome::Kind::Failed, error.what()};
+        std::string message = error.what();
+        if (groupsWritten > 0)
+            message += ". The save stopped there; the changes made before it are already in the file.";
+        return {Outcome::Kind::Failed, message};
     }
     return {Outcome::Kind::Done, {}};
 }

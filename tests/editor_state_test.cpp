@@ -244,6 +244,8 @@ TEST(EditorStateFailure, AGroupThatFailsStopsTheSaveAndEarlierGroupsStayWritten)
     const Outcome outcome = state.save();
     EXPECT_EQ(outcome.kind, Outcome::Kind::Failed);
     EXPECT_EQ(outcome.message.rfind("Could not write to \"" + path + "\": ", 0), 0u) << outcome.message;
+    const std::string stopped = ". The save stopped there; the changes made before it are already in the file.";
+    EXPECT_TRUE(outcome.message.ends_with(stopped)) << outcome.message;
     EXPECT_EQ(readFile(path), (Bytes{9, 0x55, 0x55, 9}));
 }
 
