@@ -28,8 +28,6 @@ QColor Colour::toQColor() const
 
 QFont barbedorFont(double pointSize)
 {
-    if (pointSize <= 0)
-        return QGuiApplication::font();
     // Liberation Serif keeps close to the widths the boxes were laid out for; DejaVu Serif, the
     // usual serif, is wide enough to cut off short labels such as "Lives". Naming one installed
     // family spares Qt a slow search for fallbacks at start-up.

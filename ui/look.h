@@ -36,7 +36,7 @@ struct TwipsRect {
 inline constexpr int twipsPerPixel = 15;
 
 // Barbedor T, bold italic, at the given point size; where it is not installed, Liberation Serif
-// Bold Italic stands in. A size of 0 is the platform's default font.
+// Bold Italic stands in.
 QFont barbedorFont(double pointSize);
 
 }  // namespace korvalla::ui
