@@ -490,9 +490,7 @@ void EditorWindowTest::helpShowsTheHelpText()
 {
     QFETCH(QString, id);
     auto window = openWindow(id.toUtf8().constData());
-    QMenuBar* bar = window->menuBar();
-    const QRect entry = bar->actionGeometry(action(window.get(), "help"));
-    const auto boxes = boxesShownBy([&] { QTest::mouseClick(bar, Qt::LeftButton, {}, entry.center()); });
+    const auto boxes = boxesShownBy([&] { clickMenuBarEntry(window.get(), "help"); });
     QCOMPARE(boxes.size(), std::size_t(1));
     QCOMPARE(boxes[0].title, QString("Korvalla Editor"));
     QCOMPARE(boxes[0].text, QString("I need some more offsets for this game, can anybody Help?\r\n"));

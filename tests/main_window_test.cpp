@@ -216,9 +216,7 @@ void MainWindowTest::closingAnEditorDiscardsItsState()
 
 void MainWindowTest::notesBox()
 {
-    QMenuBar* bar = main_->menuBar();
-    const QRect entry = bar->actionGeometry(child<QAction>(main_.get(), "note"));
-    const auto boxes = boxesShownBy([&] { QTest::mouseClick(bar, Qt::LeftButton, {}, entry.center()); });
+    const auto boxes = boxesShownBy([&] { clickMenuBarEntry(main_.get(), "note"); });
     QCOMPARE(boxes.size(), std::size_t(1));
     QCOMPARE(boxes[0].title, QString("Korvalla Editor"));
     QCOMPARE(boxes[0].text, QString("This program is for Nesticle and Zsnes Save States.\r\n"));

@@ -1,5 +1,6 @@
 #include "tests/window_helpers.h"
 
+#include <QAction>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -84,6 +85,13 @@ QStringList entriesOf(const QList<QAction*>& actions)
 QStringList menuEntries(QMainWindow* window)
 {
     return entriesOf(window->menuBar()->actions());
+}
+
+void clickMenuBarEntry(QMainWindow* window, const char* name)
+{
+    QMenuBar* bar = window->menuBar();
+    const QRect entry = bar->actionGeometry(child<QAction>(window, name));
+    QTest::mouseClick(bar, Qt::LeftButton, {}, entry.center());
 }
 
 void fireMenuBarEntryByKeyboard(QMainWindow* window, Qt::Key mnemonic, Qt::Key arrow)

@@ -40,6 +40,9 @@ Widget* child(QWidget* parent, const char* name)
 // after the submenu.
 QStringList menuEntries(QMainWindow* window);
 
+// Clicks the top-level menu-bar entry named `name` with the mouse.
+void clickMenuBarEntry(QMainWindow* window, const char* name);
+
 // Reaches a top-level menu-bar entry that has no menu from the keyboard, as a user would: Alt with
 // `mnemonic` opens a menu, `arrow` moves along the menu bar to the entry, Return fires it.
 void fireMenuBarEntryByKeyboard(QMainWindow* window, Qt::Key mnemonic, Qt::Key arrow);

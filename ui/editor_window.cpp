@@ -19,15 +19,6 @@ namespace {
 
 using Kind = ControlLayout::Kind;
 
-void paint(QWidget* widget, QPalette::ColorRole role, const Colour& colour)
-{
-    if (!colour.isSet())
-        return;
-    QPalette palette = widget->palette();
-    palette.setColor(role, colour.toQColor());
-    widget->setPalette(palette);
-}
-
 QWidget* makeControl(const ControlLayout& control, QWidget* client)
 {
     QWidget* widget = nullptr;
@@ -45,8 +36,8 @@ QWidget* makeControl(const ControlLayout& control, QWidget* client)
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        label->setAutoFillBackground(control.kind == Kind::Label && control.back.isSet());
-        paint(label, QPalette::Window, control.back);
+        if (control.kind == Kind::Label)
+            paintBackground(label, control.back);
         paint(label, QPalette::WindowText, control.fore);
         widget = label;
         break;
@@ -125,8 +116,7 @@ void EditorWindow::buildControls(const EditorLayout& layout)
 {
     auto* client = new QWidget(this);
     client->setObjectName("client");
-    paint(client, QPalette::Window, layout.background);
-    client->setAutoFillBackground(true);
+    paintBackground(client, layout.background);
     setCentralWidget(client);
 
     for (const ControlLayout& control : layout.controls)

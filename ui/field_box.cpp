@@ -2,6 +2,9 @@
 
 namespace korvalla::ui {
 
+namespace {
+
+// Whether an edit from `before` to `after` keeps to the one-character limit.
 bool keepsToOneTypedCharacter(const QString& before, const QString& after)
 {
     if (after.size() <= 1)
@@ -14,6 +17,8 @@ bool keepsToOneTypedCharacter(const QString& before, const QString& after)
         ++prefix;
     return after.mid(prefix) == before.right(after.size() - prefix);
 }
+
+}  // namespace
 
 FieldBox::FieldBox(QWidget* parent) : QLineEdit(parent)
 {

@@ -24,7 +24,4 @@ private:
     int selectionLength_ = 0;
 };
 
-// Whether an edit from `before` to `after` keeps to the one-character limit.
-bool keepsToOneTypedCharacter(const QString& before, const QString& after);
-
 }  // namespace korvalla::ui

@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QWidget>
 
 namespace korvalla::ui {
 
@@ -24,6 +25,21 @@ QColor Colour::toQColor() const
         break;
     }
     return {};
+}
+
+void paint(QWidget* widget, QPalette::ColorRole role, const Colour& colour)
+{
+    if (!colour.isSet())
+        return;
+    QPalette palette = widget->palette();
+    palette.setColor(role, colour.toQColor());
+    widget->setPalette(palette);
+}
+
+void paintBackground(QWidget* widget, const Colour& colour)
+{
+    paint(widget, QPalette::Window, colour);
+    widget->setAutoFillBackground(colour.isSet());
 }
 
 QFont barbedorFont(double pointSize)

@@ -2,9 +2,12 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPalette>
 #include <QRect>
 
 #include <cstdint>
+
+class QWidget;
 
 namespace korvalla::ui {
 
@@ -25,6 +28,12 @@ inline constexpr Colour systemWindowText{Colour::Kind::WindowText};
 inline constexpr Colour systemWindowFrame{Colour::Kind::WindowFrame};
 inline constexpr Colour systemMenuText{Colour::Kind::MenuText};
 inline constexpr Colour systemActiveBorder{Colour::Kind::ActiveBorder};
+
+// Sets one colour role of the widget's palette; an unset colour leaves the platform's.
+void paint(QWidget* widget, QPalette::ColorRole role, const Colour& colour);
+
+// Fills the widget's background with the colour, when it is set.
+void paintBackground(QWidget* widget, const Colour& colour);
 
 // A place and size in twips: 15 twips make one logical pixel at 96 dpi.
 struct TwipsRect {

@@ -11,18 +11,6 @@
 
 namespace korvalla::ui {
 
-namespace {
-
-void paintBackground(QWidget* widget, const Colour& colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colour.toQColor());
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
-}
-
-}  // namespace
-
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 {
     const MainLayout& layout = mainLayout();
@@ -43,9 +31,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     label->setGeometry(layout.labelPlace.toPixels());
     label->setFont(barbedorFont(layout.labelFontPoints));
     paintBackground(label, layout.labelBack);
-    QPalette text = label->palette();
-    text.setColor(QPalette::WindowText, layout.labelFore.toQColor());
-    label->setPalette(text);
+    paint(label, QPalette::WindowText, layout.labelFore);
 
     for (const PictureLayout& picture : layout.pictures) {
         auto* box = new QLabel(client);
@@ -53,8 +39,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
         box->setPixmap(QPixmap(QString::fromUtf8(picture.image)));
         box->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         box->setGeometry(picture.place.toPixels());
-        if (picture.back.isSet())
-            paintBackground(box, picture.back);
+        paintBackground(box, picture.back);
     }
 
     QMenu* file = menuBar()->addMenu(tr("&File"));
