@@ -1,3 +1,4 @@
+#include "core/save_state_file.h"
 #include "ui/main_window.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "korvalla-editor: no display to show the windows on (DISPLAY is not set)\n");
         return 1;
     }
+    korvalla::ignoreFileSizeLimitSignal();
     QApplication application(argc, argv);
     korvalla::ui::MainWindow window;
     window.show();

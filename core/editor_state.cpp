@@ -96,7 +96,7 @@ Outcome EditorState::save()
         });
     } catch (const SaveStateError& error) {
         std::string message = error.what();
-        if (groupsWritten > 0)
+        if (groupsWritten > 0 || error.fileMayHaveChanged())
             message += ". The save stopped there; the changes made before it are already in the file.";
         return {Outcome::Kind::Failed, message};
     }

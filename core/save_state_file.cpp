@@ -1,6 +1,7 @@
 #include "core/save_state_file.h"
 
 #include <cerrno>
+#include <csignal>
 #include <utility>
 #include <fcntl.h>
 #include <system_error>
@@ -18,29 +19,44 @@ std::string quoted(std::string_view text)
     return result;
 }
 
-std::string describe(std::string_view action, const std::string& path, int errorNumber)
+std::string describe(std::string_view action, const std::string& path, std::string_view reason)
 {
     std::string message("Could not ");
     message.append(action).append(" ").append(quoted(path)).append(": ");
-    return message.append(std::generic_category().message(errorNumber));
+    return message.append(reason);
 }
 
 }  // namespace
 
-SaveStateError::SaveStateError(std::string_view action, const std::string& path, int errorNumber)
-    : std::runtime_error(describe(action, path, errorNumber))
+SaveStateError::SaveStateError(std::string_view action, const std::string& path,
+                               std::string_view reason, bool fileMayHaveChanged)
+    : std::runtime_error(describe(action, path, reason)), fileMayHaveChanged_(fileMayHaveChanged)
+{
+}
+
+SaveStateError::SaveStateError(std::string_view action, const std::string& path, int errorNumber,
+                               bool fileMayHaveChanged)
+    : SaveStateError(action, path, std::generic_category().message(errorNumber), fileMayHaveChanged)
 {
 }
 
 SaveStateFile SaveStateFile::open(const std::string& path)
 {
+    // Without O_NONBLOCK, opening a file under another program's lease waits for the kernel's
+    // lease-break time (45 s by default) with the windows frozen.
     int descriptor;
     do {
-        descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
     } while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0 && errno == EWOULDBLOCK)
+        throw SaveStateError("open", path, "the file is busy in another program");
     if (descriptor < 0)
         throw SaveStateError("open", path, errno);
-    return SaveStateFile(path, descriptor);
+    SaveStateFile file(path, descriptor);
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    if (flags < 0 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) < 0)
+        throw SaveStateError("open", path, errno);
+    return file;
 }
 
 SaveStateFile::SaveStateFile(std::string path, int descriptor)
@@ -54,7 +70,8 @@ SaveStateFile::SaveStateFile(SaveStateFile&& other) noexcept
       blockStart_(other.blockStart_),
       blockLength_(other.blockLength_),
       block_(other.block_),
-      pending_(std::move(other.pending_))
+      pending_(std::move(other.pending_)),
+      wroteToFile_(other.wroteToFile_)
 {
 }
 
@@ -114,10 +131,11 @@ void SaveStateFile::writePending()
             if (put < 0 && errno == EINTR)
                 continue;
             if (put < 0)
-                throw SaveStateError("write to", path_, errno);
+                throw SaveStateError("write to", path_, errno, wroteToFile_);
             if (put == 0)
-                throw SaveStateError("write to", path_, EIO);
+                throw SaveStateError("write to", path_, EIO, wroteToFile_);
             done += static_cast<std::size_t>(put);
+            wroteToFile_ = true;
         }
     }
     pending_.clear();
@@ -126,10 +144,26 @@ void SaveStateFile::writePending()
 void SaveStateFile::close()
 {
     writePending();
+    if (wroteToFile_) {
+        // A full or failing device only shows at write-back; without the flush the bytes could be
+        // lost after the save was reported as done. Files that cannot be synchronised (EINVAL:
+        // pipes, character devices) have nothing to flush.
+        int flushed;
+        do {
+            flushed = ::fdatasync(descriptor_);
+        } while (flushed != 0 && errno == EINTR);
+        if (flushed != 0 && errno != EINVAL)
+            throw SaveStateError("write to", path_, errno, true);
+    }
     const int descriptor = std::exchange(descriptor_, -1);
     // After close() fails the descriptor is released all the same on Linux; retrying is wrong.
     if (::close(descriptor) != 0 && errno != EINTR)
-        throw SaveStateError("close", path_, errno);
+        throw SaveStateError("close", path_, errno, wroteToFile_);
+}
+
+void ignoreFileSizeLimitSignal()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 std::string byteToText(Byte value)

@@ -13,11 +13,20 @@ namespace korvalla {
 using Offset = std::uint64_t;
 using Byte = std::uint8_t;
 
-// A failed open, read, write or close; the message names the action, the path and the system's
-// reason, ready to be shown to the user.
+// A failed open, read, write or close; the message names the action, the path and the reason,
+// ready to be shown to the user.
 class SaveStateError : public std::runtime_error {
 public:
-    SaveStateError(std::string_view action, const std::string& path, int errorNumber);
+    SaveStateError(std::string_view action, const std::string& path, std::string_view reason,
+                   bool fileMayHaveChanged = false);
+    SaveStateError(std::string_view action, const std::string& path, int errorNumber,
+                   bool fileMayHaveChanged = false);
+
+    // Whether some of the group's bytes may already have reached the file when it failed.
+    bool fileMayHaveChanged() const { return fileMayHaveChanged_; }
+
+private:
+    bool fileMayHaveChanged_;
 };
 
 // One opening of a save-state file, treated as a plain array of bytes. It lives for one group of
@@ -25,10 +34,12 @@ public:
 // failure of the group's writes.
 //
 // Reads are served from one small block read on demand, and writes are kept until close() and then
-// written as contiguous runs, so a group costs a few system calls whatever the file's size.
+// written as contiguous runs and flushed to the device, so a group costs a few system calls
+// whatever the file's size, and a group that close() reports as done is on the disk.
 class SaveStateFile {
 public:
-    // Opens for binary reading and writing; a missing file is created empty.
+    // Opens for binary reading and writing; a missing file is created empty. A file that another
+    // program holds a lease on fails at once as busy instead of waiting for the lease to break.
     static SaveStateFile open(const std::string& path);
 
     SaveStateFile(SaveStateFile&& other) noexcept;
@@ -41,7 +52,8 @@ public:
     Byte readByte(Offset offset);
     // A write past the end lengthens the file; the gap reads as 0.
     void writeByte(Offset offset, Byte value);
-    // Writes what the group wrote and closes; throws SaveStateError if any of it fails.
+    // Writes what the group wrote, flushes it to the device and closes; throws SaveStateError if
+    // any of it fails.
     void close();
 
 private:
@@ -57,7 +69,12 @@ private:
     std::size_t blockLength_ = 0;
     std::array<Byte, blockSize> block_{};
     std::map<Offset, Byte> pending_;
+    bool wroteToFile_ = false;
 };
+
+// Makes a write past the process's file-size limit fail with "File too large" instead of the
+// kernel's default of killing the program. Call once at start.
+void ignoreFileSizeLimitSignal();
 
 // Decimal digits, no sign, no leading zeros: 0 -> "0", 255 -> "255".
 std::string byteToText(Byte value);

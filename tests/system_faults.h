@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace korvalla::testing {
+
+// The system calls through which the engine touches a file. A test executable linked with
+// `-Wl,--wrap=` for each of them passes every call on to the system, records it, and can make
+// one of them fail.
+enum class SystemCall { Open, Pwrite, Fdatasync, Close };
+
+// Makes the `nth` call of `call` from now on (1 for the next one) fail with `error`, without
+// doing its work; a failing close still releases the descriptor, as Linux does.
+void failCall(SystemCall call, int nth, int error);
+
+// Clears the failures set and returns the calls made since the last take, in order, as "open",
+// "pwrite", "fdatasync" and "close".
+std::vector<std::string> takeCalls();
+
+}  // namespace korvalla::testing
