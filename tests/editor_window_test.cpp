@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QInputMethodEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenuBar>
@@ -306,22 +307,31 @@ void EditorWindowTest::snes2EditRoad()
 void EditorWindowTest::fieldBoxTypingRules_data()
 {
     QTest::addColumn<QString>("loaded");
-    // '<' Backspace, '^' select all, '[' Home, '-' Left, '{' select to the start, other: typed
+    // '<' Backspace, '^' select all, '[' Home, '-' Left, '{' select to the start,
+    // '*' an input method's commit of "99", '#' its commit of "5", other: typed
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("caret");
 
-    QTest::newRow("one digit into an empty box") << "" << "7" << "7";
-    QTest::newRow("a second digit is refused") << "" << "78" << "7";
-    QTest::newRow("a letter is typed like a digit") << "" << "x" << "x";
-    QTest::newRow("a loaded number shows whole") << "255" << "" << "255";
-    QTest::newRow("a digit after a loaded number") << "255" << "7" << "255";
-    QTest::newRow("a digit before a loaded number") << "255" << "[7" << "255";
-    QTest::newRow("deleting a digit") << "255" << "<" << "25";
-    QTest::newRow("deleting then typing") << "255" << "<7" << "25";
-    QTest::newRow("deleting down to one, then typing") << "255" << "<<<7" << "7";
-    QTest::newRow("selecting all and typing") << "255" << "^7" << "7";
-    QTest::newRow("replacing one digit") << "1" << "^5" << "5";
-    QTest::newRow("replacing part of a loaded number") << "255" << "-{7" << "255";
+    QTest::newRow("one digit into an empty box") << "" << "7" << "7" << 1;
+    QTest::newRow("a second digit is refused") << "" << "78" << "7" << 1;
+    QTest::newRow("a letter is typed like a digit") << "" << "x" << "x" << 1;
+    QTest::newRow("a loaded number shows whole") << "255" << "" << "255" << 3;
+    QTest::newRow("a digit after a loaded number") << "255" << "7" << "255" << 3;
+    QTest::newRow("a digit before a loaded number") << "255" << "[7" << "255" << 0;
+    QTest::newRow("a refused digit leaves the caret") << "255" << "[7<" << "255" << 0;
+    QTest::newRow("deleting a digit") << "255" << "<" << "25" << 2;
+    QTest::newRow("deleting then typing") << "255" << "<7" << "25" << 2;
+    QTest::newRow("deleting down to one, then typing") << "255" << "<<<7" << "7" << 1;
+    QTest::newRow("selecting all and typing") << "255" << "^7" << "7" << 1;
+    QTest::newRow("replacing one digit") << "1" << "^5" << "5" << 1;
+    QTest::newRow("replacing part of a loaded number") << "255" << "-{7" << "255" << 2;
+    QTest::newRow("input method: two digits into an empty box") << "" << "*" << "" << 0;
+    QTest::newRow("input method: one digit into an empty box") << "" << "#" << "5" << 1;
+    QTest::newRow("input method: two digits after a number") << "255" << "*" << "255" << 3;
+    QTest::newRow("input method: two digits before a number") << "255" << "[*" << "255" << 0;
+    QTest::newRow("input method: two digits over all") << "255" << "^*" << "255" << 3;
+    QTest::newRow("input method: one digit over all") << "255" << "^#" << "5" << 1;
 }
 
 void EditorWindowTest::fieldBoxTypingRules()
@@ -329,10 +339,16 @@ void EditorWindowTest::fieldBoxTypingRules()
     QFETCH(QString, loaded);
     QFETCH(QString, keys);
     QFETCH(QString, shown);
+    QFETCH(int, caret);
     FieldBox box;
     box.show();
     QVERIFY(QTest::qWaitForWindowActive(&box));
     box.setText(loaded);
+    auto commit = [&](const QString& text) {
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QApplication::sendEvent(&box, &event);
+    };
     for (const QChar key : keys) {
         if (key == '<')
             QTest::keyClick(&box, Qt::Key_Backspace);
@@ -344,10 +360,15 @@ void EditorWindowTest::fieldBoxTypingRules()
             QTest::keyClick(&box, Qt::Key_Left);
         else if (key == '{')
             QTest::keyClick(&box, Qt::Key_Home, Qt::ShiftModifier);
+        else if (key == '*')
+            commit("99");
+        else if (key == '#')
+            commit("5");
         else
             QTest::keyClicks(&box, QString(key));
     }
     QCOMPARE(box.text(), shown);
+    QCOMPARE(box.cursorPosition(), caret);
 }
 
 void EditorWindowTest::fieldBoxRefusesLongPastesAndDrops()

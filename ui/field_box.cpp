@@ -22,17 +22,25 @@ bool keepsToOneTypedCharacter(const QString& before, const QString& after)
 
 FieldBox::FieldBox(QWidget* parent) : QLineEdit(parent)
 {
-    // QLineEdit reports an edit before it reports the text and cursor change, so what is
-    // remembered here is still the state before the edit when checkEdit runs.
+    // QLineEdit reports an edit (textEdited) before the text change, but an input method's commit
+    // moves the cursor first. So the text is remembered only once an edit is through, and the
+    // caret only while the text is the remembered one: checkEdit always sees the state before.
     connect(this, &QLineEdit::textEdited, this, &FieldBox::checkEdit);
-    connect(this, &QLineEdit::textChanged, this, &FieldBox::remember);
-    connect(this, &QLineEdit::cursorPositionChanged, this, &FieldBox::remember);
-    connect(this, &QLineEdit::selectionChanged, this, &FieldBox::remember);
+    connect(this, &QLineEdit::textChanged, this, &FieldBox::rememberText);
+    connect(this, &QLineEdit::cursorPositionChanged, this, &FieldBox::rememberCaret);
+    connect(this, &QLineEdit::selectionChanged, this, &FieldBox::rememberCaret);
 }
 
-void FieldBox::remember()
+void FieldBox::rememberText()
 {
     accepted_ = text();
+    rememberCaret();
+}
+
+void FieldBox::rememberCaret()
+{
+    if (text() != accepted_)
+        return;  // an edit is under way
     cursor_ = cursorPosition();
     selectionStart_ = selectionStart();
     selectionLength_ = selectedText().size();

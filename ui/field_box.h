@@ -16,7 +16,8 @@ public:
 
 private:
     void checkEdit(const QString& edited);
-    void remember();
+    void rememberText();
+    void rememberCaret();
 
     QString accepted_;
     int cursor_ = 0;
