@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# Drives the built program in a real X server by keyboard only, as a player would: opens
-# "Super Korvalla 2", loads a save state through the file dialog, types a gold value, arms a cheat,
-# saves, dismisses the "Saved!" box, leaves through "E&xit", and checks the file's bytes.
+# Drives the built program in a real X server under the openbox window manager, by keyboard only,
+# as a player would: opens "Super Korvalla 2" (a window kept out of the task bar), loads a save
+# state through the file dialog, types a gold value, arms a cheat, saves, dismisses the "Saved!"
+# box, leaves through "E&xit", and checks the file's bytes. After each dialog the focus must come
+# back to the editor by itself.
 # Usage: end_to_end_test.sh PROGRAM
 set -euo pipefail
 program=$1
 work=$(mktemp -d)
-server= app=
+server= manager= app=
 finish() {
   [ -n "$app" ] && kill "$app" 2>/dev/null
+  [ -n "$manager" ] && kill "$manager" 2>/dev/null
   [ -n "$server" ] && kill "$server" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$work"
@@ -25,30 +28,45 @@ cp "$state" "$work/expected"
 printf '\011' | dd of="$work/expected" bs=1 seek=$((0x104C)) conv=notrunc status=none
 head -c 14 /dev/zero | tr '\0' '\001' | dd of="$work/expected" bs=1 seek=$((0x105F)) conv=notrunc status=none
 
+# Everything the program, the window manager and Qt keep stays in the work folder.
+export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+export XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+unset XDG_CURRENT_DESKTOP WAYLAND_DISPLAY QT_QPA_PLATFORM SESSION_MANAGER
+
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 server=$!
 for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=:$(cat "$work/display")
-unset XDG_CURRENT_DESKTOP WAYLAND_DISPLAY QT_QPA_PLATFORM
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+manager=$!
+for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start: $(cat "$work/openbox.log")"
 
 "$program" 2>"$work/program.log" &
 app=$!
 
 # Waits up to 10 s for a window whose whole name is $1 and prints its ids.
 windows() { timeout 10 xdotool search --sync --name "^$1\$" || fail "no window named '$1'"; }
-focus() { xdotool windowfocus --sync "$1"; }
+focused() { xdotool getwindowfocus 2>/dev/null || true; }
 focused_name() { xdotool getwindowfocus getwindowname 2>/dev/null || true; }
+# Waits up to 10 s for the window with id $1 to have the focus; $2 says when.
+expect_focus() {
+  for _ in $(seq 100); do [ "$(focused)" = "$1" ] && return; sleep 0.1; done
+  fail "the focus is not in the editor $2 but in '$(focused_name)'"
+}
+gone() { for _ in $(seq 100); do xdotool search --name "^$1\$" | grep -qvx "$2" || return 0; sleep 0.1; done; fail "'$1' did not close"; }
 
 main=$(windows "Drevvik's Korvalla Editor")
-focus "$main"
+expect_focus "$main" "at start"
 xdotool key alt+e; settle
 xdotool key Down Right; settle          # "Snes"
 xdotool key Down Return                 # "Super Korvalla 2"
 editor=$(windows "Super Korvalla 2")
-focus "$editor"
+expect_focus "$editor" "once it opened"
 xprop -id "$editor" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||
   fail "the editor asks to be shown in the task bar"
 
@@ -57,12 +75,12 @@ xdotool key l                           # "&Load"
 for _ in $(seq 100); do [ "$(focused_name)" = Open ] && break; sleep 0.1; done
 [ "$(focused_name)" = Open ] || fail "the file dialog did not take the focus"
 xdotool type --delay 5 "$state"
+settle                                  # the name's completion list, if any, settles
 xdotool key Return
+gone Open none
+expect_focus "$editor" "after the file dialog"
 
-# Without a window manager the focus falls to the root window when the dialog closes.
-for _ in $(seq 100); do xdotool search --name '^Open$' >/dev/null || break; sleep 0.1; done
-focus "$editor"
-xdotool key Tab ctrl+a 9                # the gold box: Command1 has the focus at first
+xdotool key Tab ctrl+a 9                # the gold box: Command1 had the focus before the dialog
 xdotool key Tab space                   # "All Weapons"
 xdotool key shift+Tab shift+Tab space   # "Save!"
 
@@ -73,11 +91,11 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -n "$box" ] || fail "no \"Saved!\" box appeared"
-focus "$box"
+expect_focus "$box" "but its \"Saved!\" box"
 xdotool key Return
-for _ in $(seq 100); do xdotool search --name '^Super Korvalla 2$' | grep -qvx "$editor" || break; sleep 0.1; done
+gone "Super Korvalla 2" "$editor"
+expect_focus "$editor" "after the \"Saved!\" box"
 
-focus "$editor"
 xdotool key alt+f; settle
 xdotool key x                           # "E&xit" ends the program
 for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done

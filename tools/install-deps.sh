@@ -4,7 +4,7 @@
 set -euo pipefail
 
 build=(g++ cmake make pkgconf qt6-base-dev libxcb1-dev fonts-liberation2)
-test=(libgtest-dev xvfb xdotool x11-utils)
+test=(libgtest-dev xvfb xdotool x11-utils openbox)
 bench=(libbenchmark-dev xvfb)
 
 case "${1:-run}" in

@@ -143,9 +143,12 @@ void EditorWindow::bindToTable(const EditorLayout& layout)
     }
     for (std::size_t i = 0; i < definition.cheats.size(); ++i) {
         auto* button = control<QPushButton>(client, definition.cheats[i].control);
-        button->setText(QString::fromStdString(state_.cheatCaption(i)));
+        // The caption of an armed cheat is "OK!" whichever cheat it is; a screen reader names
+        // the cheat and tells from the caption whether it is armed.
+        button->setAccessibleName(QString::fromStdString(definition.cheats[i].name));
         connect(button, &QPushButton::clicked, this, [this, i] { toggleCheat(i); });
         cheatButtons_.push_back(button);
+        showCheatCaption(i);
     }
     if (const auto& choice = definition.choice) {
         auto* list = control<QComboBox>(client, choice->control);
@@ -161,12 +164,15 @@ void EditorWindow::bindToTable(const EditorLayout& layout)
 
 void EditorWindow::loadFile()
 {
-    QFileDialog dialog(this);
-    dialog.setObjectName("CommonDialog1");
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    const QString name = dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0)
-                                                            : QString();
+    if (!fileDialog_) {
+        fileDialog_ = new QFileDialog(this);
+        fileDialog_->setObjectName("CommonDialog1");
+        fileDialog_->setAcceptMode(QFileDialog::AcceptOpen);
+        fileDialog_->setFileMode(QFileDialog::AnyFile);  // a new name is created by the load
+    }
+    const QString name = runModal(*fileDialog_, this) == QDialog::Accepted
+                             ? fileDialog_->selectedFiles().value(0)
+                             : QString();
 
     const Outcome outcome = state_.load(QFile::encodeName(name).toStdString());
     if (outcome.kind == Outcome::Kind::Failed) {
@@ -187,14 +193,22 @@ void EditorWindow::save()
         showFailure(outcome.message);
     } else if (outcome.kind == Outcome::Kind::Done) {
         QMessageBox box(QMessageBox::Warning, windowTitle(), tr("Saved!"), QMessageBox::Ok, this);
-        box.exec();
+        runModal(box, this);
     }
 }
 
 void EditorWindow::toggleCheat(std::size_t cheat)
 {
     state_.toggle(cheat);
-    cheatButtons_[cheat]->setText(QString::fromStdString(state_.cheatCaption(cheat)));
+    showCheatCaption(cheat);
+}
+
+void EditorWindow::showCheatCaption(std::size_t cheat)
+{
+    const std::string& caption = state_.cheatCaption(cheat);
+    QPushButton* button = cheatButtons_[cheat];
+    button->setText(QString::fromStdString(caption));
+    button->setAccessibleDescription(caption == ArmedMarker ? tr("armed") : tr("not armed"));
 }
 
 void EditorWindow::showHelp()
@@ -207,7 +221,9 @@ void EditorWindow::showFailure(const std::string& message)
     QMessageBox box(QMessageBox::Critical, windowTitle(), QString::fromLocal8Bit(message),
                     QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
-    box.exec();
+    runModal(box, this);
 }
+
+
 
 }  // namespace korvalla::ui

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-class QComboBox;
+class QFileDialog;
 class QPushButton;
 
 namespace korvalla::ui {
@@ -31,12 +31,14 @@ private:
     void loadFile();
     void save();
     void toggleCheat(std::size_t cheat);
+    void showCheatCaption(std::size_t cheat);
     void showHelp();
     void showFailure(const std::string& message);
 
     EditorState state_;
     std::vector<FieldBox*> fieldBoxes_;
     std::vector<QPushButton*> cheatButtons_;
+    QFileDialog* fileDialog_ = nullptr;  // made on the first load, kept for the window's life
 };
 
 }  // namespace korvalla::ui

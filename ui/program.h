@@ -2,12 +2,17 @@
 
 #include <QString>
 
+class QDialog;
 class QWidget;
 
 namespace korvalla::ui {
 
 // The title of the program's own message boxes ("Help!", "Notes").
 inline const QString programTitle = QStringLiteral("Korvalla Editor");
+
+// Runs `dialog` modally, then makes `window` the active window again with the focus on the control
+// that had it.
+int runModal(QDialog& dialog, QWidget* window);
 
 // A modal box with `text`, one OK button and no icon, titled with the program's title.
 void showPlainBox(QWidget* parent, const QString& text);
