@@ -4,8 +4,10 @@
 #include "ui/editors.h"
 #include "ui/field_box.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QInputMethodEvent>
@@ -33,12 +35,15 @@ struct Control {
     const char* text;
     int left, top, width, height;
     double points;  // 0: the platform's default font
+    const char* face = nullptr;  // a graphical button's painted face; standard buttons have none
 };
 
 struct Window {
     const char* id;
     const char* caption;
     int width, height;  // client area, twips
+    QColor background;
+    bool centred;       // otherwise where the platform puts a new window
     QStringList menus;  // "objectName=text", submenus' entries after their menu
     bool minimizeBox;
     bool ownIcon;
@@ -46,16 +51,18 @@ struct Window {
     QStringList tabOrder;
 };
 
+constexpr const char* grey = "#C0C0C0";
+
 const std::vector<Window>& windows()
 {
     static const std::vector<Window> all{
-        {"Nes1", "Korvalla 1", 4620, 3135,
+        {"Nes1", "Korvalla 1", 4620, 3135, QColor("#000000"), false,
          {"file=&File", "Menufileload=&Load", "MenuFileExit=E&xit", "help=Help!"}, false, true,
-         {{"Command1", "QPushButton", "Save!", 2640, 2640, 855, 375, 12},
+         {{"Command1", "QPushButton", "Save!", 2640, 2640, 855, 375, 12, grey},
           {"Text1", "korvalla::ui::FieldBox", "", 1920, 720, 255, 285, 0},
           {"Label1", "QLabel", "Lives", 1320, 720, 495, 255, 11.25}},
          {"Text1", "Command1"}},
-        {"Nes2", "Korvalla 2", 5235, 3780,
+        {"Nes2", "Korvalla 2", 5235, 3780, QApplication::palette().color(QPalette::WindowText), true,
          {"Menufile=&File", "MenuFileload=&Load", "Menufileexit=E&xit"}, false, true,
          {{"Text5", "korvalla::ui::FieldBox", "", 1920, 1080, 255, 285, 11.25},
           {"Text4", "korvalla::ui::FieldBox", "", 1920, 1440, 255, 285, 11.25},
@@ -70,7 +77,7 @@ const std::vector<Window>& windows()
           {"Label2", "QLabel", "Flying Dino", 600, 1440, 1215, 375, 11.25},
           {"Label1", "QLabel", "Ax", 1560, 1080, 255, 255, 11.25}},
          {"Command1", "Command2", "Text1", "Text2", "Text3", "Text4", "Text5"}},
-        {"Nes3", "Korvalla 3", 5385, 4260,
+        {"Nes3", "Korvalla 3", 5385, 4260, QColor("#8080FF"), true,
          {"Menufile=&File", "MenuFileload=&Load", "Menufileexit=E&xit"}, false, false,
          {{"Text1", "korvalla::ui::FieldBox", "", 1800, 960, 375, 285, 9.75},
           {"Text5", "korvalla::ui::FieldBox", "", 1800, 1320, 375, 285, 9.75},
@@ -92,20 +99,20 @@ const std::vector<Window>& windows()
           {"Label8", "QLabel", "Crystal", 3000, 1680, 735, 375, 12}},
          {"Command1", "Text2", "Text3", "Text4", "Text5", "Text1", "Command2", "Text6", "Text7",
           "Text8"}},
-        {"Nes4", "Korvalla 4T", 4800, 3030,
+        {"Nes4", "Korvalla 4T", 4800, 3030, QColor("#000000"), true,
          {"menufile=&File", "menufileload=&Load", "menufileexit=E&xit"}, false, true,
          {{"Command2", "QPushButton", "All Items", 1920, 480, 975, 495, 11.25},
           {"Combo1", "QComboBox", "", 1680, 1080, 1575, 360, 9.75},
           {"Command3", "QPushButton", "Many Hearts", 1920, 1560, 975, 495, 11.25},
           {"Command1", "QPushButton", "Save!", 3600, 2400, 975, 375, 11.25}},
          {"Command1", "Command2", "Combo1", "Command3"}},
-        {"Snes1", "Super Korvalla", 4620, 3135,
+        {"Snes1", "Super Korvalla", 4620, 3135, QApplication::palette().color(QPalette::WindowText), true,
          {"file=&File", "Menufileload=&Load", "MenuFileExit=E&xit", "help=Help!"}, false, true,
          {{"Text1", "korvalla::ui::FieldBox", "", 2280, 600, 255, 285, 0},
-          {"Command1", "QPushButton", "Save!", 2760, 2640, 855, 375, 12},
+          {"Command1", "QPushButton", "Save!", 2760, 2640, 855, 375, 12, grey},
           {"Label1", "QLabel", "Lives", 1680, 600, 495, 255, 11.25}},
          {"Command1", "Text1"}},
-        {"Snes2", "Super Korvalla 2", 5895, 4095,
+        {"Snes2", "Super Korvalla 2", 5895, 4095, QColor("#000000"), true,
          {"MenuFile=&File", "MenuFileLoad=&Load", "MenuFileExit=E&xit"}, true, true,
          {{"Label2", "QLabel", "Gold in thousands", 1680, 240, 2175, 255, 12},
           {"Text1", "korvalla::ui::FieldBox", "", 3720, 240, 255, 285, 11.25},
@@ -114,10 +121,10 @@ const std::vector<Window>& windows()
           {"Command5", "QPushButton", "All Shields", 600, 1200, 1335, 375, 12},
           {"Command6", "QPushButton", "All Magic", 3720, 1200, 1215, 375, 12},
           {"Command4", "QPushButton", "All Armor", 600, 1680, 1335, 420, 12},
-          {"Command9", "QPushButton", "13 Hearts", 3720, 1680, 1215, 375, 12},
-          {"Command7", "QPushButton", "All Equipment", 480, 2280, 1695, 375, 12},
-          {"Command10", "QPushButton", "Tons of MP", 3600, 2280, 1455, 375, 12},
-          {"Command1", "QPushButton", "Save!", 3720, 3600, 855, 375, 12}},
+          {"Command9", "QPushButton", "13 Hearts", 3720, 1680, 1215, 375, 12, grey},
+          {"Command7", "QPushButton", "All Equipment", 480, 2280, 1695, 375, 12, grey},
+          {"Command10", "QPushButton", "Tons of MP", 3600, 2280, 1455, 375, 12, grey},
+          {"Command1", "QPushButton", "Save!", 3720, 3600, 855, 375, 12, grey}},
          {"Command1", "Text1", "Command3", "Command4", "Command5", "Command6", "Command7",
           "Command8", "Command9", "Command10"}},
     };
@@ -172,6 +179,7 @@ private slots:
     void fieldBoxRefusesLongPastesAndDrops();
     void saveBeforeLoadShowsNothingAndWritesNothing();
     void cancelledLoadLeavesNothingToSave();
+    void aNewNameIsCreatedAndLoadsAsZeros();
     void badDigitShowsAnErrorAndWritesNothing();
     void unwritableFileShowsAnErrorNotSaved();
     void nes4ChoiceIsSaved();
@@ -179,6 +187,7 @@ private slots:
     void helpShowsTheHelpText();
     void helpFiresFromTheKeyboard();
     void exitClosesEveryWindow();
+    void screenReadersHearEachCheatAndWhetherItIsArmed();
 };
 
 void EditorWindowTest::looksLikeItsTable_data()
@@ -197,6 +206,8 @@ void EditorWindowTest::looksLikeItsTable()
     QCOMPARE(window->windowTitle(), QString(expected.caption));
     QWidget* client = window->centralWidget();
     QCOMPARE(client->size(), QSize(expected.width / 15, expected.height / 15));
+    QCOMPARE(client->palette().color(QPalette::Window), expected.background);
+    QVERIFY(client->autoFillBackground());
     QCOMPARE(client->geometry().top(), window->menuBar()->geometry().bottom() + 1);
     QCOMPARE(window->minimumSize(), window->maximumSize());
     QCOMPARE(bool(window->windowFlags() & Qt::WindowMinimizeButtonHint), expected.minimizeBox);
@@ -210,8 +221,12 @@ void EditorWindowTest::looksLikeItsTable()
         QCOMPARE(widget->geometry(), pixels(control.left, control.top, control.width, control.height));
         if (auto* label = qobject_cast<QLabel*>(widget))
             QCOMPARE(label->text(), QString(control.text));
-        if (auto* button = qobject_cast<QPushButton*>(widget))
+        if (auto* button = qobject_cast<QPushButton*>(widget)) {
             QCOMPARE(button->text(), QString(control.text));
+            const QColor face = control.face ? QColor(control.face)
+                                             : QApplication::palette().color(QPalette::Button);
+            QCOMPARE(button->palette().color(QPalette::Button), face);
+        }
         if (auto* box = qobject_cast<QLineEdit*>(widget))
             QCOMPARE(box->text(), QString());
         if (control.points > 0) {
@@ -231,6 +246,16 @@ void EditorWindowTest::looksLikeItsTable()
     QCOMPARE(tabChain(QApplication::focusWidget()), expected.tabOrder);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget()->objectName(), expected.tabOrder.value(1));
+
+    if (expected.centred) {
+        QVERIFY(isCentredOnScreen(window.get()));
+    } else {
+        QWidget placedByThePlatform;
+        placedByThePlatform.resize(window->size());
+        placedByThePlatform.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&placedByThePlatform));
+        QCOMPARE(window->pos(), placedByThePlatform.pos());
+    }
 }
 
 void EditorWindowTest::paintsTheTablesColours()
@@ -428,6 +453,19 @@ void EditorWindowTest::cancelledLoadLeavesNothingToSave()
              QString::number(patternBytes(0x2100)[0x203F]));
     QVERIFY(clickSave(window.get()).empty());
     QVERIFY(readFile(path) == patternBytes(0x2100));
+    QCOMPARE(window->findChildren<QFileDialog*>().size(), 1);  // one dialog, kept
+}
+
+void EditorWindowTest::aNewNameIsCreatedAndLoadsAsZeros()
+{
+    TempDir dir;
+    const std::string path = dir.file("new.ss0");
+    auto window = openWindow("Nes2");
+    QVERIFY(load(window.get(), "MenuFileload", path).empty());
+    QVERIFY(std::filesystem::exists(path));
+    QCOMPARE(std::filesystem::file_size(path), 0u);
+    for (const char* name : {"Text1", "Text2", "Text3", "Text4", "Text5"})
+        QCOMPARE(child<FieldBox>(window.get(), name)->text(), QString("0"));
 }
 
 void EditorWindowTest::badDigitShowsAnErrorAndWritesNothing()
@@ -537,6 +575,39 @@ void EditorWindowTest::exitClosesEveryWindow()
     other.show();
     action(snes2.get(), "MenuFileExit")->trigger();
     QTRY_VERIFY(!nes2->isVisible() && !snes2->isVisible() && !other.isVisible());
+}
+
+void EditorWindowTest::screenReadersHearEachCheatAndWhetherItIsArmed()
+{
+    auto window = openWindow("Snes2");
+    auto heard = [](QWidget* widget) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        return accessible->text(QAccessible::Name) + " / " + accessible->text(QAccessible::Description);
+    };
+    const QStringList cheats{"Command3", "Command4", "Command5", "Command6",
+                             "Command7", "Command8", "Command9", "Command10"};
+    QStringList unarmed, armed;
+    for (const QString& name : cheats) {
+        auto* button = child<QPushButton>(window.get(), name.toUtf8().constData());
+        unarmed << heard(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(button->text(), QString("OK!"));
+        armed << heard(button);
+    }
+    QCOMPARE(unarmed, (QStringList{"All Weapons / not armed", "All Armor / not armed",
+                                   "All Shields / not armed", "All Magic / not armed",
+                                   "All Equipment / not armed", "All Abilities / not armed",
+                                   "13 Hearts / not armed", "Tons of MP / not armed"}));
+    QCOMPARE(armed, (QStringList{"All Weapons / armed", "All Armor / armed", "All Shields / armed",
+                                 "All Magic / armed", "All Equipment / armed",
+                                 "All Abilities / armed", "13 Hearts / armed", "Tons of MP / armed"}));
+    auto* weapons = child<QPushButton>(window.get(), "Command3");
+    QTest::mouseClick(weapons, Qt::LeftButton);
+    QCOMPARE(heard(weapons), QString("All Weapons / not armed"));
+    QCOMPARE(heard(child<QPushButton>(window.get(), "Command1")), QString("Save! / "));
+
+    auto nes4 = openWindow("Nes4");
+    QCOMPARE(heard(child<QComboBox>(nes4.get(), "Combo1")), QString("Dino / "));
 }
 
 QTEST_MAIN(EditorWindowTest)

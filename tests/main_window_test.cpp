@@ -96,6 +96,7 @@ void MainWindowTest::looksLikeItsTable()
     QCOMPARE(main_->centralWidget()->size(), QSize(5520 / 15, 3225 / 15));
     QCOMPARE(main_->centralWidget()->palette().color(QPalette::Window), QColor("#FFFFFF"));
     QCOMPARE(main_->minimumSize(), main_->maximumSize());
+    QVERIFY(isCentredOnScreen(main_.get()));
     QVERIFY(main_->windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(!(main_->windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(main_->windowIcon().availableSizes().contains(QSize(32, 32)));

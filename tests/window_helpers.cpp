@@ -5,22 +5,39 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
+
+#include <cstdlib>
 
 namespace korvalla::testing {
 
 namespace {
 
-// Polls for modal widgets while `action` runs its own event loops.
+// Polls for modal widgets while `action` runs its own event loops and answers each once. The answer
+// runs from the event loop, not inside the poll's handler, so that a modal widget it opens in turn
+// is answered too; one that is still open 5 s after its answer is closed, failing the test
+// instead of hanging it.
 void whileRunning(const std::function<void()>& action, const std::function<void(QWidget*)>& answer)
 {
     QTimer poll;
     poll.setInterval(10);
+    QList<QPointer<QWidget>> answered;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (QWidget* modal = QApplication::activeModalWidget();
-            modal && modal->isVisible() && QApplication::activeWindow() == modal)
-            answer(modal);
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || QApplication::activeWindow() != modal ||
+            answered.contains(modal))
+            return;
+        answered << modal;
+        QTimer::singleShot(0, modal, [modal, &answer] { answer(modal); });
+        QTimer::singleShot(5000, modal, [modal] {
+            if (modal->isVisible()) {
+                qWarning("%s stayed open after its answer", modal->metaObject()->className());
+                modal->close();
+            }
+        });
     });
     poll.start();
     action();
@@ -101,6 +118,12 @@ void fireMenuBarEntryByKeyboard(QMainWindow* window, Qt::Key mnemonic, Qt::Key a
     QTest::keyClick(QApplication::activePopupWidget(), arrow);
     QTRY_VERIFY(!QApplication::activePopupWidget());
     QTest::keyClick(window->menuBar(), Qt::Key_Return);
+}
+
+bool isCentredOnScreen(QWidget* window)
+{
+    const QPoint off = window->frameGeometry().center() - window->screen()->availableGeometry().center();
+    return std::abs(off.x()) <= 4 && std::abs(off.y()) <= 4;
 }
 
 QStringList tabChain(QWidget* first)

@@ -47,6 +47,10 @@ void clickMenuBarEntry(QMainWindow* window, const char* name);
 // `mnemonic` opens a menu, `arrow` moves along the menu bar to the entry, Return fires it.
 void fireMenuBarEntryByKeyboard(QMainWindow* window, Qt::Key mnemonic, Qt::Key arrow);
 
+// Whether the window's frame is centred on its screen, give or take the few pixels of a frame that
+// the platform adds only once the window is shown.
+bool isCentredOnScreen(QWidget* window);
+
 // The names of the widgets that Tab visits, from `first` until the chain comes back to it.
 QStringList tabChain(QWidget* first);
 

@@ -22,7 +22,7 @@ struct ControlLayout {
 
     const char* name;
     Kind kind;
-    const char* text;  // labels and the save button; empty otherwise
+    const char* text;  // labels and the save button; the choice list's name for screen readers
     TwipsRect place;
     double fontPoints = 0;  // 0: the platform's default font
     Colour back{};

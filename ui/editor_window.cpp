@@ -53,6 +53,7 @@ QWidget* makeControl(const ControlLayout& control, QWidget* client)
     case Kind::ChoiceList: {
         auto* list = new QComboBox(client);
         list->setEditable(false);
+        list->setAccessibleName(QString::fromUtf8(control.text));
         paint(list, QPalette::Button, control.back);
         paint(list, QPalette::Base, control.back);
         widget = list;

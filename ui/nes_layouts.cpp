@@ -99,7 +99,7 @@ const std::vector<EditorLayout>& nesLayouts()
             .saveButton = "Command1",
             .controls = {
                 {"Command2", K::Button, "", {1920, 480, 975, 495}, 11.25},
-                {"Combo1", K::ChoiceList, "", {1680, 1080, 1575, 360}, 9.75, systemActiveBorder},
+                {"Combo1", K::ChoiceList, "Dino", {1680, 1080, 1575, 360}, 9.75, systemActiveBorder},
                 {"Command3", K::Button, "", {1920, 1560, 975, 495}, 11.25},
                 {"Command1", K::Button, "Save!", {3600, 2400, 975, 375}, 11.25},
             },
