@@ -1,6 +1,7 @@
 // Each editor's load and full save on a small and on a 4 GiB sparse save state, beside a baseline
 // that does the least the same groups can do with plain POSIX calls: per group one open, one
-// positioned read or write per contiguous run of bytes, one close. Prints the ratios at the end.
+// positioned read or write per contiguous run of bytes, a flush of what it wrote, one close.
+// Prints the ratios of the medians at the end (run with --benchmark_repetitions=N for N > 1).
 #include "games/nes_editors.h"
 #include "games/snes_editors.h"
 
@@ -10,6 +11,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <unistd.h>
 
 using namespace korvalla;
@@ -91,6 +93,8 @@ void baselineSave(benchmark::State& state, const EditorDefinition& editor, const
             const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
             for (const auto& [first, bytes] : runs)
                 benchmark::DoNotOptimize(::pwrite(fd, bytes.data(), bytes.size(), off_t(first)));
+            if (!runs.empty())
+                ::fdatasync(fd);
             ::close(fd);
         }
     }
@@ -119,15 +123,21 @@ void editorSave(benchmark::State& state, const EditorDefinition& editor, const s
             state.SkipWithError("save failed");
 }
 
-// Keeps each benchmark's time per iteration and prints the ratios once all have run.
+// Keeps each benchmark's time per iteration, the median of its repetitions where there are
+// several, and prints the ratios once all have run.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                nanoseconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && !medians_.contains(run.run_name.str()))
+                nanoseconds_[run.run_name.str()] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                medians_.insert(run.run_name.str());
+                nanoseconds_[run.run_name.str()] = run.GetAdjustedRealTime();
+            }
+        }
     }
 
     void printRatios(const std::vector<std::string>& ids) const
@@ -149,6 +159,7 @@ public:
 
 private:
     std::map<std::string, double> nanoseconds_;
+    std::set<std::string> medians_;
 };
 
 }  // namespace

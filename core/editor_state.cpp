@@ -1,6 +1,7 @@
 #include "core/editor_state.h"
 
 #include <algorithm>
+#include <map>
 
 namespace korvalla {
 
@@ -15,6 +16,7 @@ EditorState::EditorState(const EditorDefinition& definition)
 Outcome EditorState::load(const std::string& name)
 {
     currentPath_.clear();
+    lastSave_.reset();
     if (name.empty())
         return {Outcome::Kind::Skipped, {}};
     try {
@@ -64,10 +66,11 @@ Outcome EditorState::save()
     // Each group is its own opening of the file; a failed group ends the save, and the groups
     // before it stay written.
     std::size_t groupsWritten = 0;
+    SaveRecord record{currentPath_, {}};
     auto writeGroup = [&](auto writes) {
         SaveStateFile file = SaveStateFile::open(currentPath_);
         writes(file);
-        file.close();
+        file.close(&record.groups.emplace_back());
         ++groupsWritten;
     };
     try {
@@ -96,10 +99,69 @@ Outcome EditorState::save()
         });
     } catch (const SaveStateError& error) {
         std::string message = error.what();
-        if (groupsWritten > 0 || error.fileMayHaveChanged())
+        const bool changed = groupsWritten > 0 || error.fileMayHaveChanged();
+        if (changed) {
             message += ". The save stopped there; the changes made before it are already in the file.";
+            lastSave_ = std::move(record);
+        }
         return {Outcome::Kind::Failed, message};
     }
+    lastSave_ = std::move(record);
+    return {Outcome::Kind::Done, {}};
+}
+
+Outcome EditorState::undoSave()
+{
+    if (!lastSave_)
+        return {Outcome::Kind::Skipped, {}};
+    const SaveRecord& record = *lastSave_;
+
+    // What the save left in each byte it wrote (the last write wins), what the byte held before
+    // the save's first write of it, and the bytes that lay past the file's old end.
+    std::map<Offset, Byte> left, old;
+    std::optional<Offset> oldLength;
+    Offset lengthLeft = 0;
+    for (const ReplacedBytes& group : record.groups) {
+        if (group.written.empty())
+            continue;
+        if (!oldLength)
+            oldLength = lengthLeft = *group.lengthBefore;
+        for (const auto& [offset, value] : group.written) {
+            if (!left.contains(offset)) {
+                if (const auto before = group.before.find(offset); before != group.before.end())
+                    old[offset] = before->second;
+            }
+            left[offset] = value;
+            lengthLeft = std::max(lengthLeft, offset + 1);
+        }
+    }
+
+    const std::string refused = "Could not undo the save into \"" + record.path +
+                                "\": the file has changed since (the emulator or another window "
+                                "saved into it). Nothing was written.";
+    bool wrote = false;
+    try {
+        SaveStateFile file = SaveStateFile::open(record.path);
+        if (oldLength) {
+            if (file.length() != lengthLeft)
+                return {Outcome::Kind::Failed, refused};
+            for (const auto& [offset, value] : left)
+                if (file.readByte(offset) != value)
+                    return {Outcome::Kind::Failed, refused};
+            for (const auto& [offset, value] : old)
+                file.writeByte(offset, value);
+            if (*oldLength < lengthLeft)
+                file.cutTo(*oldLength);
+        }
+        wrote = true;
+        file.close();
+    } catch (const SaveStateError& error) {
+        // A failure once the writes began leaves nothing that a second undo could check against.
+        if (wrote)
+            lastSave_.reset();
+        return {Outcome::Kind::Failed, std::string(error.what()) + ". The save was not undone."};
+    }
+    lastSave_.reset();
     return {Outcome::Kind::Done, {}};
 }
 

@@ -101,14 +101,29 @@ public:
     void choose(std::string text);
     // Writes the armed cheats, then the choice, then the fields, each group in its own opening.
     // Every field text is checked first: a bad one fails the save before anything is written.
+    // A save that wrote anything keeps what its writes replaced, in memory, for undoSave().
     Outcome save();
 
+    // Whether there is a last save to undo: one that wrote at least one group, since the last load.
+    bool canUndoSave() const { return lastSave_.has_value(); }
+    // Puts back every byte the last save wrote and its file's old length, in one opening of the
+    // file, unless some byte no longer holds what the save wrote or the length changed: then
+    // nothing is written. The field texts and cheat captions stay as they are.
+    Outcome undoSave();
+
 private:
+    // The groups of the last save that changed the file, in the order they were written.
+    struct SaveRecord {
+        std::string path;
+        std::vector<ReplacedBytes> groups;
+    };
+
     const EditorDefinition* definition_;
     std::string currentPath_;
     std::vector<std::string> fieldTexts_;
     std::vector<std::string> cheatCaptions_;
     std::string chosenText_;
+    std::optional<SaveRecord> lastSave_;
 };
 
 }  // namespace korvalla

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <utility>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 #include <vector>
@@ -71,6 +72,7 @@ SaveStateFile::SaveStateFile(SaveStateFile&& other) noexcept
       blockLength_(other.blockLength_),
       block_(other.block_),
       pending_(std::move(other.pending_)),
+      cutTo_(other.cutTo_),
       wroteToFile_(other.wroteToFile_)
 {
 }
@@ -95,20 +97,26 @@ Byte SaveStateFile::readByte(Offset offset)
 void SaveStateFile::readBlockAt(Offset offset)
 {
     const Offset start = offset - offset % blockSize;
+    blockLength_ = readRun(start, block_.data(), blockSize);
+    blockStart_ = start;
+}
+
+// Reads up to `size` bytes from `first` and gives how many lay inside the file.
+std::size_t SaveStateFile::readRun(Offset first, Byte* bytes, std::size_t size)
+{
     std::size_t length = 0;
-    while (length < blockSize) {
-        const ssize_t got = ::pread(descriptor_, block_.data() + length, blockSize - length,
-                                    static_cast<off_t>(start + length));
+    while (length < size) {
+        const ssize_t got = ::pread(descriptor_, bytes + length, size - length,
+                                    static_cast<off_t>(first + length));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            throw SaveStateError("read from", path_, errno);
+            throw SaveStateError("read from", path_, errno, wroteToFile_);
         if (got == 0)
             break;  // end of file
         length += static_cast<std::size_t>(got);
     }
-    blockStart_ = start;
-    blockLength_ = length;
+    return length;
 }
 
 void SaveStateFile::writeByte(Offset offset, Byte value)
@@ -116,14 +124,33 @@ void SaveStateFile::writeByte(Offset offset, Byte value)
     pending_[offset] = value;
 }
 
-void SaveStateFile::writePending()
+Offset SaveStateFile::length()
 {
-    std::vector<Byte> run;
+    struct stat status {};
+    if (::fstat(descriptor_, &status) != 0)
+        throw SaveStateError("read from", path_, errno, wroteToFile_);
+    return static_cast<Offset>(status.st_size);
+}
+
+void SaveStateFile::cutTo(Offset length)
+{
+    cutTo_ = length;
+}
+
+void SaveStateFile::writePending(ReplacedBytes* replaced)
+{
+    if (replaced && !pending_.empty())
+        replaced->lengthBefore = length();
+    std::vector<Byte> run, before;
     for (auto it = pending_.begin(); it != pending_.end();) {
         const Offset first = it->first;
         run.clear();
         for (; it != pending_.end() && it->first == first + run.size(); ++it)
             run.push_back(it->second);
+        if (replaced) {
+            before.resize(run.size());
+            before.resize(readRun(first, before.data(), before.size()));
+        }
         std::size_t done = 0;
         while (done < run.size()) {
             const ssize_t put = ::pwrite(descriptor_, run.data() + done, run.size() - done,
@@ -134,16 +161,26 @@ void SaveStateFile::writePending()
                 throw SaveStateError("write to", path_, errno, wroteToFile_);
             if (put == 0)
                 throw SaveStateError("write to", path_, EIO, wroteToFile_);
+            for (std::size_t k = done; replaced && k < done + static_cast<std::size_t>(put); ++k) {
+                replaced->written[first + k] = run[k];
+                if (k < before.size())
+                    replaced->before[first + k] = before[k];
+            }
             done += static_cast<std::size_t>(put);
             wroteToFile_ = true;
         }
     }
     pending_.clear();
+    if (cutTo_) {
+        if (::ftruncate(descriptor_, static_cast<off_t>(*cutTo_)) != 0)
+            throw SaveStateError("write to", path_, errno, wroteToFile_);
+        wroteToFile_ = true;
+    }
 }
 
-void SaveStateFile::close()
+void SaveStateFile::close(ReplacedBytes* replaced)
 {
-    writePending();
+    writePending(replaced);
     if (wroteToFile_) {
         // A full or failing device only shows at write-back; without the flush the bytes could be
         // lost after the save was reported as done. Files that cannot be synchronised (EINVAL:

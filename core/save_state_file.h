@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvalla {
 
@@ -27,6 +28,14 @@ public:
 
 private:
     bool fileMayHaveChanged_;
+};
+
+// What one group's writes replaced, so that they can be put back: every byte that reached the file,
+// and the value it had before where it lay inside the file.
+struct ReplacedBytes {
+    std::optional<Offset> lengthBefore;  // the file's length before the group wrote, once known
+    std::map<Offset, Byte> before;
+    std::map<Offset, Byte> written;
 };
 
 // One opening of a save-state file, treated as a plain array of bytes. It lives for one group of
@@ -52,14 +61,20 @@ public:
     Byte readByte(Offset offset);
     // A write past the end lengthens the file; the gap reads as 0.
     void writeByte(Offset offset, Byte value);
+    // The file's length now, before the group's own writes.
+    Offset length();
+    // Cuts the file to `length` bytes when the group closes, after its writes.
+    void cutTo(Offset length);
     // Writes what the group wrote, flushes it to the device and closes; throws SaveStateError if
-    // any of it fails.
-    void close();
+    // any of it fails. With `replaced`, the bytes each run overwrites are read just before it is
+    // written, and everything that reached the file is recorded there, also when a write fails.
+    void close(ReplacedBytes* replaced = nullptr);
 
 private:
     SaveStateFile(std::string path, int descriptor);
     void readBlockAt(Offset offset);
-    void writePending();
+    void writePending(ReplacedBytes* replaced);
+    std::size_t readRun(Offset first, Byte* bytes, std::size_t size);
 
     static constexpr Offset blockSize = 512;
 
@@ -69,6 +84,7 @@ private:
     std::size_t blockLength_ = 0;
     std::array<Byte, blockSize> block_{};
     std::map<Offset, Byte> pending_;
+    std::optional<Offset> cutTo_;
     bool wroteToFile_ = false;
 };
 

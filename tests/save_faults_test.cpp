@@ -118,6 +118,64 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"FileThatCannotBeFlushed", SystemCall::Fdatasync, 1, EINVAL, "", bothGroups}),
     [](const auto& info) { return std::string(info.param.name); });
 
+class UndoAfterFault : public SaveFaultTest, public ::testing::WithParamInterface<Fault> {};
+
+TEST_P(UndoAfterFault, PutsBackTheGroupsThatTheSaveWrote)
+{
+    const Fault& fault = GetParam();
+    failCall(fault.call, fault.nth, fault.error);
+    ASSERT_EQ(state.save().kind, Outcome::Kind::Failed);
+    takeCalls();
+    ASSERT_EQ(readFile(path), changed(fault.inFile));
+    ASSERT_TRUE(state.canUndoSave());
+
+    const Outcome undone = state.undoSave();
+    EXPECT_EQ(undone.kind, Outcome::Kind::Done) << undone.message;
+    EXPECT_EQ(readFile(path), patternBytes(0x30));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, UndoAfterFault,
+    ::testing::Values(
+        Fault{"SecondWriteOfTheFirstGroup", SystemCall::Pwrite, 2, EIO, "", {{0x04, 0x11}, {0x05, 0x11}}},
+        Fault{"CloseOfTheFirstGroup", SystemCall::Close, 1, EIO, "", cheatGroup},
+        Fault{"OpenOfTheFieldGroup", SystemCall::Open, 2, EACCES, "", cheatGroup},
+        Fault{"FlushOfTheFieldGroup", SystemCall::Fdatasync, 2, EIO, "", bothGroups}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SaveFaultTest, ASaveThatWroteNothingKeepsTheUndoOfTheSaveBefore)
+{
+    ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
+    state.toggle(0);
+    state.setFieldText(0, "7");
+    failCall(SystemCall::Pwrite, 1, ENOSPC);
+    ASSERT_EQ(state.save().kind, Outcome::Kind::Failed);
+    takeCalls();
+    ASSERT_EQ(state.undoSave().kind, Outcome::Kind::Done);
+    EXPECT_EQ(readFile(path), patternBytes(0x30));
+}
+
+TEST_F(SaveFaultTest, AnUndoWhoseWriteFailsSaysSoAndIsNotOfferedAgain)
+{
+    ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
+    takeCalls();
+    failCall(SystemCall::Pwrite, 1, EIO);
+    const Outcome outcome = state.undoSave();
+    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"open", "pwrite", "close"}));
+    EXPECT_EQ(outcome.kind, Outcome::Kind::Failed);
+    EXPECT_EQ(outcome.message,
+              "Could not write to \"" + path + "\": Input/output error. The save was not undone.");
+    EXPECT_FALSE(state.canUndoSave());
+}
+
+TEST_F(SaveFaultTest, AnUndoIsOneFlushedGroup)
+{
+    ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
+    takeCalls();
+    ASSERT_EQ(state.undoSave().kind, Outcome::Kind::Done);
+    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"open", "pwrite", "pwrite", "pwrite", "fdatasync", "close"}));
+}
+
 TEST(SaveFaultLoad, AnInterruptedOpenIsRetried)
 {
     TempDir dir;

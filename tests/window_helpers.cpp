@@ -22,7 +22,8 @@ namespace {
 // instead of hanging it.
 void whileRunning(const std::function<void()>& action, const std::function<void(QWidget*)>& answer)
 {
-    QTimer poll;
+    QObject thisRun;  // ends the timers below when the action has returned
+    QTimer poll(&thisRun);
     poll.setInterval(10);
     QList<QPointer<QWidget>> answered;
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -31,11 +32,15 @@ void whileRunning(const std::function<void()>& action, const std::function<void(
             answered.contains(modal))
             return;
         answered << modal;
-        QTimer::singleShot(0, modal, [modal, &answer] { answer(modal); });
-        QTimer::singleShot(5000, modal, [modal] {
-            if (modal->isVisible()) {
-                qWarning("%s stayed open after its answer", modal->metaObject()->className());
-                modal->close();
+        const QPointer<QWidget> shown = modal;
+        QTimer::singleShot(0, &thisRun, [shown, &answer] {
+            if (shown)
+                answer(shown);
+        });
+        QTimer::singleShot(5000, &thisRun, [shown] {
+            if (shown && shown->isVisible()) {
+                qWarning("%s stayed open after its answer", shown->metaObject()->className());
+                shown->close();
             }
         });
     });

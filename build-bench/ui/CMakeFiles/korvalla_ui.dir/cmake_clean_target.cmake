@@ -1,0 +1,3 @@
+file(REMOVE_RECURSE
+  "libkorvalla_ui.a"
+)

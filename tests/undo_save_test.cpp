@@ -1,0 +1,167 @@
+#include "core/editor_state.h"
+#include "games/nes_editors.h"
+#include "games/snes_editors.h"
+#include "tests/test_files.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using namespace korvalla;
+using namespace korvalla::testing;
+
+namespace {
+
+// Arms every cheat, chooses the last entry of the list and gives every field a new value.
+void armEverything(EditorState& state)
+{
+    const EditorDefinition& definition = state.definition();
+    for (std::size_t i = 0; i < definition.cheats.size(); ++i)
+        state.toggle(i);
+    if (definition.choice)
+        state.choose(definition.choice->entries.back().text);
+    for (std::size_t i = 0; i < definition.fields.size(); ++i)
+        state.setFieldText(i, "9");
+}
+
+struct UndoCase {
+    const EditorDefinition* editor;
+    std::size_t fileSize;  // 0x2800 holds every offset; 0x100 is grown by the save
+};
+
+void PrintTo(const UndoCase& c, std::ostream* out) { *out << c.editor->id << "/" << c.fileSize; }
+
+class UndoFullSave : public ::testing::TestWithParam<UndoCase> {};
+
+TEST_P(UndoFullSave, GivesBackTheFileByteForByteAndItsLength)
+{
+    const UndoCase& c = GetParam();
+    TempDir dir;
+    const std::string path = dir.file("state");
+    const Bytes original = patternBytes(c.fileSize);
+    writeFile(path, original);
+    EditorState state(*c.editor);
+    ASSERT_EQ(state.load(path).kind, Outcome::Kind::Done);
+    EXPECT_FALSE(state.canUndoSave());
+    armEverything(state);
+    ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
+    ASSERT_TRUE(state.canUndoSave());
+    ASSERT_NE(readFile(path), original) << "the save changed nothing, so the undo proves nothing";
+
+    const Outcome undone = state.undoSave();
+    EXPECT_EQ(undone.kind, Outcome::Kind::Done) << undone.message;
+    EXPECT_EQ(readFile(path), original);
+    EXPECT_FALSE(state.canUndoSave());
+    EXPECT_EQ(state.undoSave().kind, Outcome::Kind::Skipped);
+    for (std::size_t i = 0; i < c.editor->fields.size(); ++i)
+        EXPECT_EQ(state.fieldText(i), "9") << "an undo changes the file, not the texts";
+}
+
+std::vector<UndoCase> everyEditorTwice()
+{
+    std::vector<UndoCase> cases;
+    for (const auto* editors : {&nesEditors(), &snesEditors()})
+        for (const EditorDefinition& editor : *editors)
+            for (const std::size_t size : {0x2800, 0x100})
+                cases.push_back({&editor, size});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(SixGames, UndoFullSave, ::testing::ValuesIn(everyEditorTwice()),
+                         [](const auto& info) {
+                             return info.param.editor->id + (info.param.fileSize > 0x1000 ? "_Whole" : "_Short");
+                         });
+
+class UndoTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::string path = dir.file("super2.zs1");
+    EditorState state{snesEditors().at(1)};
+    Bytes original = patternBytes(0x1100);
+
+    void SetUp() override
+    {
+        writeFile(path, original);
+        ASSERT_EQ(state.load(path).kind, Outcome::Kind::Done);
+        state.toggle(0);  // "All Weapons", 0x105F..0x106C
+        state.setFieldText(0, "9");
+        ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
+    }
+
+    std::string refused() const
+    {
+        return "Could not undo the save into \"" + path + "\": the file has changed since (the "
+               "emulator or another window saved into it). Nothing was written.";
+    }
+};
+
+TEST_F(UndoTest, IsRefusedWhenAWrittenByteChangedSince)
+{
+    Bytes changedSince = readFile(path);
+    changedSince[0x1066] = 0x42;  // the emulator saved over one of the weapons
+    writeFile(path, changedSince);
+
+    const Outcome outcome = state.undoSave();
+    EXPECT_EQ(outcome.kind, Outcome::Kind::Failed);
+    EXPECT_EQ(outcome.message, refused());
+    EXPECT_EQ(readFile(path), changedSince);
+}
+
+TEST_F(UndoTest, IsRefusedWhenTheLengthChangedSince)
+{
+    Bytes longer = readFile(path);
+    longer.push_back(0);
+    writeFile(path, longer);
+
+    const Outcome outcome = state.undoSave();
+    EXPECT_EQ(outcome.kind, Outcome::Kind::Failed);
+    EXPECT_EQ(outcome.message, refused());
+    EXPECT_EQ(readFile(path), longer);
+}
+
+TEST_F(UndoTest, IgnoresChangesToBytesTheSaveDidNotWrite)
+{
+    Bytes changedElsewhere = readFile(path);
+    changedElsewhere[0x10] = 0x42;
+    writeFile(path, changedElsewhere);
+    ASSERT_EQ(state.undoSave().kind, Outcome::Kind::Done);
+    Bytes expected = original;
+    expected[0x10] = 0x42;
+    EXPECT_EQ(readFile(path), expected);
+}
+
+TEST_F(UndoTest, IsForgottenByANewLoadAlsoACancelledOne)
+{
+    ASSERT_EQ(state.load(path).kind, Outcome::Kind::Done);
+    EXPECT_FALSE(state.canUndoSave());
+    ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
+    ASSERT_TRUE(state.canUndoSave());
+    state.load("");
+    EXPECT_FALSE(state.canUndoSave());
+    EXPECT_EQ(state.undoSave().kind, Outcome::Kind::Skipped);
+}
+
+TEST_F(UndoTest, TakesBackOnlyTheLastSave)
+{
+    state.toggle(0);  // disarmed
+    state.setFieldText(0, "8");
+    ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
+    ASSERT_EQ(state.undoSave().kind, Outcome::Kind::Done);
+
+    Bytes afterFirstSave = original;
+    for (Offset offset = 0x105F; offset <= 0x106C; ++offset)
+        afterFirstSave[offset] = 1;
+    afterFirstSave[0x104C] = 9;
+    EXPECT_EQ(readFile(path), afterFirstSave);
+}
+
+TEST_F(UndoTest, AFailedUndoSaysSoAndNamesTheFile)
+{
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    const Outcome outcome = state.undoSave();
+    EXPECT_EQ(outcome.kind, Outcome::Kind::Failed);
+    EXPECT_EQ(outcome.message, "Could not open \"" + path + "\": Is a directory. The save was not undone.");
+    EXPECT_TRUE(state.canUndoSave()) << "nothing was written, so the undo may be tried again";
+}
+
+}  // namespace
