@@ -57,13 +57,13 @@ const std::vector<Window>& windows()
 {
     static const std::vector<Window> all{
         {"Nes1", "Korvalla 1", 4620, 3135, QColor("#000000"), false,
-         {"file=&File", "Menufileload=&Load", "MenuFileExit=E&xit", "help=Help!"}, false, true,
+         {"file=&File", "Menufileload=&Load", "Menufileundo=&Undo Save", "MenuFileExit=E&xit", "help=Help!"}, false, true,
          {{"Command1", "QPushButton", "Save!", 2640, 2640, 855, 375, 12, grey},
           {"Text1", "korvalla::ui::FieldBox", "", 1920, 720, 255, 285, 0},
           {"Label1", "QLabel", "Lives", 1320, 720, 495, 255, 11.25}},
          {"Text1", "Command1"}},
         {"Nes2", "Korvalla 2", 5235, 3780, QApplication::palette().color(QPalette::WindowText), true,
-         {"Menufile=&File", "MenuFileload=&Load", "Menufileexit=E&xit"}, false, true,
+         {"Menufile=&File", "MenuFileload=&Load", "Menufileundo=&Undo Save", "Menufileexit=E&xit"}, false, true,
          {{"Text5", "korvalla::ui::FieldBox", "", 1920, 1080, 255, 285, 11.25},
           {"Text4", "korvalla::ui::FieldBox", "", 1920, 1440, 255, 285, 11.25},
           {"Text3", "korvalla::ui::FieldBox", "", 1920, 1800, 255, 285, 11.25},
@@ -78,7 +78,7 @@ const std::vector<Window>& windows()
           {"Label1", "QLabel", "Ax", 1560, 1080, 255, 255, 11.25}},
          {"Command1", "Command2", "Text1", "Text2", "Text3", "Text4", "Text5"}},
         {"Nes3", "Korvalla 3", 5385, 4260, QColor("#8080FF"), true,
-         {"Menufile=&File", "MenuFileload=&Load", "Menufileexit=E&xit"}, false, false,
+         {"Menufile=&File", "MenuFileload=&Load", "Menufileundo=&Undo Save", "Menufileexit=E&xit"}, false, false,
          {{"Text1", "korvalla::ui::FieldBox", "", 1800, 960, 375, 285, 9.75},
           {"Text5", "korvalla::ui::FieldBox", "", 1800, 1320, 375, 285, 9.75},
           {"Text3", "korvalla::ui::FieldBox", "", 1800, 1680, 375, 285, 9.75},
@@ -100,20 +100,20 @@ const std::vector<Window>& windows()
          {"Command1", "Text2", "Text3", "Text4", "Text5", "Text1", "Command2", "Text6", "Text7",
           "Text8"}},
         {"Nes4", "Korvalla 4T", 4800, 3030, QColor("#000000"), true,
-         {"menufile=&File", "menufileload=&Load", "menufileexit=E&xit"}, false, true,
+         {"menufile=&File", "menufileload=&Load", "Menufileundo=&Undo Save", "menufileexit=E&xit"}, false, true,
          {{"Command2", "QPushButton", "All Items", 1920, 480, 975, 495, 11.25},
           {"Combo1", "QComboBox", "", 1680, 1080, 1575, 360, 9.75},
           {"Command3", "QPushButton", "Many Hearts", 1920, 1560, 975, 495, 11.25},
           {"Command1", "QPushButton", "Save!", 3600, 2400, 975, 375, 11.25}},
          {"Command1", "Command2", "Combo1", "Command3"}},
         {"Snes1", "Super Korvalla", 4620, 3135, QApplication::palette().color(QPalette::WindowText), true,
-         {"file=&File", "Menufileload=&Load", "MenuFileExit=E&xit", "help=Help!"}, false, true,
+         {"file=&File", "Menufileload=&Load", "Menufileundo=&Undo Save", "MenuFileExit=E&xit", "help=Help!"}, false, true,
          {{"Text1", "korvalla::ui::FieldBox", "", 2280, 600, 255, 285, 0},
           {"Command1", "QPushButton", "Save!", 2760, 2640, 855, 375, 12, grey},
           {"Label1", "QLabel", "Lives", 1680, 600, 495, 255, 11.25}},
          {"Command1", "Text1"}},
         {"Snes2", "Super Korvalla 2", 5895, 4095, QColor("#000000"), true,
-         {"MenuFile=&File", "MenuFileLoad=&Load", "MenuFileExit=E&xit"}, true, true,
+         {"MenuFile=&File", "MenuFileLoad=&Load", "Menufileundo=&Undo Save", "MenuFileExit=E&xit"}, true, true,
          {{"Label2", "QLabel", "Gold in thousands", 1680, 240, 2175, 255, 12},
           {"Text1", "korvalla::ui::FieldBox", "", 3720, 240, 255, 285, 11.25},
           {"Command3", "QPushButton", "All Weapons", 480, 720, 1695, 375, 12},
@@ -188,6 +188,11 @@ private slots:
     void helpFiresFromTheKeyboard();
     void exitClosesEveryWindow();
     void screenReadersHearEachCheatAndWhetherItIsArmed();
+    void undoSaveTakesBackTheLastSave();
+    void undoSaveIsRefusedWhenTheFileChangedSince();
+    void droppingAFileLoadsIt_data();
+    void droppingAFileLoadsIt();
+    void openAndSaveShortcutsWorkFromAFieldBox();
 };
 
 void EditorWindowTest::looksLikeItsTable_data()
@@ -314,6 +319,7 @@ void EditorWindowTest::snes2EditRoad()
     QCOMPARE(boxes.size(), std::size_t(1));
     QCOMPARE(boxes[0].title, QString("Super Korvalla 2"));
     QCOMPARE(boxes[0].text, QString("Saved!"));
+    QCOMPARE(boxes[0].informativeText, QString::fromStdString(path));
     QCOMPARE(boxes[0].icon, QMessageBox::Warning);
     QCOMPARE(boxes[0].buttonCount, 1);
 
@@ -608,6 +614,147 @@ void EditorWindowTest::screenReadersHearEachCheatAndWhetherItIsArmed()
 
     auto nes4 = openWindow("Nes4");
     QCOMPARE(heard(child<QComboBox>(nes4.get(), "Combo1")), QString("Dino / "));
+}
+
+void EditorWindowTest::undoSaveTakesBackTheLastSave()
+{
+    TempDir dir;
+    const std::string path = dir.file("super2.zs1");
+    writeFile(path, patternBytes(0x1000));  // short: the save lengthens it
+    auto window = openWindow("Snes2");
+    QAction* undo = action(window.get(), "Menufileundo");
+    QVERIFY(!undo->isEnabled());
+    load(window.get(), "MenuFileLoad", path);
+    QVERIFY(!undo->isEnabled());
+    auto* gold = child<FieldBox>(window.get(), "Text1");
+    gold->selectAll();
+    QTest::keyClicks(gold, "9");
+    auto* weapons = child<QPushButton>(window.get(), "Command3");
+    QTest::mouseClick(weapons, Qt::LeftButton);
+    QVERIFY(clickSave(window.get()).size() == 1);
+    QVERIFY(undo->isEnabled());
+    QVERIFY(readFile(path) != patternBytes(0x1000));
+
+    const auto boxes = boxesShownBy([&] { undo->trigger(); });
+    QCOMPARE(boxes.size(), std::size_t(1));
+    QCOMPARE(boxes[0].title, QString("Super Korvalla 2"));
+    QCOMPARE(boxes[0].text, QString("The last save was undone."));
+    QCOMPARE(boxes[0].informativeText, QString::fromStdString(path));
+    QCOMPARE(boxes[0].icon, QMessageBox::Information);
+    QCOMPARE(boxes[0].buttonCount, 1);
+    QVERIFY(readFile(path) == patternBytes(0x1000));
+    QVERIFY(!undo->isEnabled());
+    QCOMPARE(gold->text(), QString("9"));
+    QCOMPARE(weapons->text(), QString("OK!"));
+
+    QVERIFY(clickSave(window.get()).size() == 1);
+    QVERIFY(undo->isEnabled());
+    load(window.get(), "MenuFileLoad", "");  // cancelled
+    QVERIFY(!undo->isEnabled());
+}
+
+void EditorWindowTest::undoSaveIsRefusedWhenTheFileChangedSince()
+{
+    TempDir dir;
+    const std::string path = dir.file("korvalla1.ss0");
+    writeFile(path, patternBytes(0x2100));
+    auto window = openWindow("Nes1");
+    load(window.get(), "Menufileload", path);
+    auto* lives = child<FieldBox>(window.get(), "Text1");
+    lives->selectAll();
+    QTest::keyClicks(lives, "5");
+    QVERIFY(clickSave(window.get()).size() == 1);
+    Bytes savedOver = patternBytes(0x2100);
+    savedOver[0x203F] = 3;  // the emulator saved the game again
+    writeFile(path, savedOver);
+
+    const auto boxes = boxesShownBy([&] { action(window.get(), "Menufileundo")->trigger(); });
+    QCOMPARE(boxes.size(), std::size_t(1));
+    QCOMPARE(boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(boxes[0].title, QString("Korvalla 1"));
+    QCOMPARE(boxes[0].text, QString::fromStdString(
+                                "Could not undo the save into \"" + path + "\": the file has changed "
+                                "since (the emulator or another window saved into it). Nothing was written."));
+    QVERIFY(readFile(path) == savedOver);
+}
+
+void EditorWindowTest::droppingAFileLoadsIt_data()
+{
+    QTest::addColumn<QString>("dropped");  // '|' between the names of several
+    QTest::addColumn<bool>("loads");
+    QTest::newRow("one file") << "dropped.ss0" << true;
+    QTest::newRow("two files") << "dropped.ss0|other.ss0" << false;
+    QTest::newRow("a folder") << "folder" << false;
+    QTest::newRow("a web address") << "https://example.org/state.ss0" << false;
+}
+
+void EditorWindowTest::droppingAFileLoadsIt()
+{
+    QFETCH(QString, dropped);
+    QFETCH(bool, loads);
+    TempDir dir;
+    const std::string loaded = dir.file("loaded.ss0");
+    Bytes first(0x2800, 0), second(0x2800, 0);
+    first[0x27C8] = 11;
+    second[0x27C8] = 22;
+    writeFile(loaded, first);
+    writeFile(dir.file("dropped.ss0"), second);
+    writeFile(dir.file("other.ss0"), second);
+    std::filesystem::create_directory(dir.file("folder"));
+
+    auto window = openWindow("Nes2");
+    load(window.get(), "MenuFileload", loaded);
+    auto* fire = child<FieldBox>(window.get(), "Text1");
+    QCOMPARE(fire->text(), QString("11"));
+
+    QList<QUrl> urls;
+    for (const QString& name : dropped.split('|'))
+        urls << (name.contains(':') ? QUrl(name)
+                                    : QUrl::fromLocalFile(QString::fromStdString(dir.file(name.toStdString()))));
+    QMimeData data;
+    data.setUrls(urls);
+    const QPoint at = fire->rect().center();  // over a field box: the window takes the drop
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(fire, &enter);
+    QCOMPARE(enter.isAccepted(), loads);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    const auto boxes = boxesShownBy([&] { QApplication::sendEvent(fire, &drop); });
+    QVERIFY(boxes.empty());
+    QCOMPARE(fire->text(), QString(loads ? "22" : "11"));
+
+    // The file shown is the one the next save goes to; a refused drop changed nothing.
+    fire->selectAll();
+    QTest::keyClicks(fire, "7");
+    QVERIFY(clickSave(window.get()).size() == 1);
+    QCOMPARE(readFile(loaded)[0x27C8], std::uint8_t(loads ? 11 : 7));
+    QCOMPARE(readFile(dir.file("dropped.ss0"))[0x27C8], std::uint8_t(loads ? 7 : 22));
+}
+
+void EditorWindowTest::openAndSaveShortcutsWorkFromAFieldBox()
+{
+    TempDir dir;
+    const std::string path = dir.file("super.zs1");
+    Bytes original = patternBytes(0x1000);
+    original[0xF20] = 3;
+    writeFile(path, original);
+    auto window = openWindow("Snes1");
+    QCOMPARE(action(window.get(), "Menufileload")->shortcut(), QKeySequence(QKeySequence::Open));
+    auto* lives = child<FieldBox>(window.get(), "Text1");
+    lives->setFocus();
+
+    const auto loadBoxes = answerFileDialog(
+        [&] { QTest::keyClick(lives, Qt::Key_O, Qt::ControlModifier); }, QString::fromStdString(path));
+    QVERIFY(loadBoxes.empty());
+    QCOMPARE(lives->text(), QString("3"));
+    QTRY_COMPARE(QApplication::focusWidget(), lives);
+
+    lives->selectAll();
+    QTest::keyClicks(lives, "8");
+    const auto saveBoxes = boxesShownBy([&] { QTest::keyClick(lives, Qt::Key_S, Qt::ControlModifier); });
+    QCOMPARE(saveBoxes.size(), std::size_t(1));
+    QCOMPARE(saveBoxes[0].text, QString("Saved!"));
+    QCOMPARE(readFile(path)[0xF20], std::uint8_t(8));
+    QCOMPARE(lives->text(), QString("8"));
 }
 
 QTEST_MAIN(EditorWindowTest)

@@ -2,8 +2,8 @@
 # Drives the built program in a real X server under the openbox window manager, by keyboard only,
 # as a player would: opens "Super Korvalla 2" (a window kept out of the task bar), loads a save
 # state through the file dialog, types a gold value, arms a cheat, saves, dismisses the "Saved!"
-# box, leaves through "E&xit", and checks the file's bytes. After each dialog the focus must come
-# back to the editor by itself.
+# box, checks the file's bytes, takes the save back with "&Undo Save", checks that the file is as it
+# was, and leaves through "E&xit". After each dialog the focus must come back to the editor by itself.
 # Usage: end_to_end_test.sh PROGRAM
 set -euo pipefail
 program=$1
@@ -24,6 +24,7 @@ settle() { sleep 0.3; }  # lets a menu open or close before the next key
 state=$work/super2.zs1
 head -c 4352 /dev/zero | tr '\0' '\252' >"$state"
 printf '\007' | dd of="$state" bs=1 seek=$((0x104C)) conv=notrunc status=none
+cp "$state" "$work/original"
 cp "$state" "$work/expected"
 printf '\011' | dd of="$work/expected" bs=1 seek=$((0x104C)) conv=notrunc status=none
 head -c 14 /dev/zero | tr '\0' '\001' | dd of="$work/expected" bs=1 seek=$((0x105F)) conv=notrunc status=none
@@ -84,17 +85,27 @@ xdotool key Tab ctrl+a 9                # the gold box: Command1 had the focus b
 xdotool key Tab space                   # "All Weapons"
 xdotool key shift+Tab shift+Tab space   # "Save!"
 
-box=
-for _ in $(seq 100); do
-  box=$(xdotool search --name '^Super Korvalla 2$' | grep -vx "$editor" | head -n 1 || true)
-  [ -n "$box" ] && break
-  sleep 0.1
-done
-[ -n "$box" ] || fail "no \"Saved!\" box appeared"
-expect_focus "$box" "but its \"Saved!\" box"
-xdotool key Return
-gone "Super Korvalla 2" "$editor"
-expect_focus "$editor" "after the \"Saved!\" box"
+# Waits for a box titled like the editor, expects it to have the focus, and dismisses it; $1 names it.
+answer_box() {
+  local box=
+  for _ in $(seq 100); do
+    box=$(xdotool search --name '^Super Korvalla 2$' | grep -vx "$editor" | head -n 1 || true)
+    [ -n "$box" ] && break
+    sleep 0.1
+  done
+  [ -n "$box" ] || fail "no $1 box appeared"
+  expect_focus "$box" "but its $1 box"
+  xdotool key Return
+  gone "Super Korvalla 2" "$editor"
+  expect_focus "$editor" "after the $1 box"
+}
+answer_box '"Saved!"'
+cmp "$state" "$work/expected" || fail "the saved bytes differ: $(cmp -l "$state" "$work/expected" | head)"
+
+xdotool key alt+f; settle
+xdotool key u                           # "&Undo Save"
+answer_box "undo"
+cmp "$state" "$work/original" || fail "the undo left other bytes: $(cmp -l "$state" "$work/original" | head)"
 
 xdotool key alt+f; settle
 xdotool key x                           # "E&xit" ends the program
@@ -103,5 +114,4 @@ kill -0 "$app" 2>/dev/null && fail "the program did not end after E&xit"
 wait "$app" || fail "the program ended with status $?: $(cat "$work/program.log")"
 app=
 
-cmp "$state" "$work/expected" || fail "the saved bytes differ: $(cmp -l "$state" "$work/expected" | head)"
 echo "end-to-end: 1 passed, 0 failed"

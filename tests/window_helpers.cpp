@@ -50,7 +50,7 @@ void whileRunning(const std::function<void()>& action, const std::function<void(
 
 void answerBox(QMessageBox* box, std::vector<SeenBox>& seen)
 {
-    seen.push_back({box->windowTitle(), box->text(), box->icon(),
+    seen.push_back({box->windowTitle(), box->text(), box->informativeText(), box->icon(),
                     static_cast<int>(box->buttons().size())});
     QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
 }

@@ -16,6 +16,7 @@ namespace korvalla::testing {
 struct SeenBox {
     QString title;
     QString text;
+    QString informativeText;
     QMessageBox::Icon icon;
     int buttonCount;
 };

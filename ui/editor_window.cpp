@@ -7,7 +7,11 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QMimeData>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -83,6 +87,7 @@ EditorWindow::EditorWindow(const EditorDefinition& definition, const EditorLayou
     : QMainWindow(parent), state_(definition)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    setAcceptDrops(true);
     setWindowTitle(QString::fromStdString(definition.caption));
     if (*layout.icon)
         setWindowIcon(QIcon(QString::fromUtf8(layout.icon)));
@@ -105,6 +110,10 @@ void EditorWindow::buildMenus(const EditorLayout& layout)
     file->setObjectName(layout.fileMenu);
     QAction* load = file->addAction(tr("&Load"), this, &EditorWindow::loadFile);
     load->setObjectName(layout.loadEntry);
+    load->setShortcut(QKeySequence::Open);
+    undoEntry_ = file->addAction(tr("&Undo Save"), this, &EditorWindow::undoSave);
+    undoEntry_->setObjectName("Menufileundo");
+    undoEntry_->setEnabled(false);
     QAction* exit = file->addAction(tr("E&xit"), this, &endProgram);
     exit->setObjectName(layout.exitEntry);
     if (state_.definition().helpText) {
@@ -161,6 +170,11 @@ void EditorWindow::bindToTable(const EditorLayout& layout)
     }
     connect(control<QPushButton>(client, layout.saveButton), &QPushButton::clicked, this,
             &EditorWindow::save);
+    // The window's own action, so that the shortcut works whichever control has the focus.
+    QAction* saveShortcut = new QAction(this);
+    saveShortcut->setShortcut(QKeySequence::Save);
+    connect(saveShortcut, &QAction::triggered, this, &EditorWindow::save);
+    addAction(saveShortcut);
 }
 
 void EditorWindow::loadFile()
@@ -175,7 +189,13 @@ void EditorWindow::loadFile()
                              ? fileDialog_->selectedFiles().value(0)
                              : QString();
 
+    load(name);
+}
+
+void EditorWindow::load(const QString& name)
+{
     const Outcome outcome = state_.load(QFile::encodeName(name).toStdString());
+    undoEntry_->setEnabled(state_.canUndoSave());
     if (outcome.kind == Outcome::Kind::Failed) {
         showFailure(outcome.message);
         return;
@@ -190,12 +210,55 @@ void EditorWindow::save()
         state_.setFieldText(i, fieldBoxes_[i]->text().toStdString());
 
     const Outcome outcome = state_.save();
+    undoEntry_->setEnabled(state_.canUndoSave());
     if (outcome.kind == Outcome::Kind::Failed) {
         showFailure(outcome.message);
     } else if (outcome.kind == Outcome::Kind::Done) {
         QMessageBox box(QMessageBox::Warning, windowTitle(), tr("Saved!"), QMessageBox::Ok, this);
+        box.setInformativeText(QFile::decodeName(state_.currentPath().c_str()));
         runModal(box, this);
     }
+}
+
+void EditorWindow::undoSave()
+{
+    const QString path = QFile::decodeName(state_.currentPath().c_str());
+    const Outcome outcome = state_.undoSave();
+    undoEntry_->setEnabled(state_.canUndoSave());
+    if (outcome.kind == Outcome::Kind::Failed) {
+        showFailure(outcome.message);
+    } else if (outcome.kind == Outcome::Kind::Done) {
+        QMessageBox box(QMessageBox::Information, windowTitle(), tr("The last save was undone."),
+                        QMessageBox::Ok, this);
+        box.setInformativeText(path);
+        runModal(box, this);
+    }
+}
+
+// One local file, from a file manager say, loads as if it had been chosen in the dialog; anything
+// else is refused while it is dragged, and loads or clears nothing.
+QString EditorWindow::droppedFile(const QMimeData* data)
+{
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile())
+        return {};
+    const QString path = urls.front().toLocalFile();
+    return QFileInfo(path).isDir() ? QString() : path;
+}
+
+void EditorWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!droppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void EditorWindow::dropEvent(QDropEvent* event)
+{
+    const QString path = droppedFile(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    load(path);
 }
 
 void EditorWindow::toggleCheat(std::size_t cheat)

@@ -7,7 +7,9 @@
 
 #include <vector>
 
+class QAction;
 class QFileDialog;
+class QMimeData;
 class QPushButton;
 
 namespace korvalla::ui {
@@ -24,12 +26,20 @@ public:
     EditorWindow(const EditorDefinition& definition, const EditorLayout& layout,
                  QWidget* parent = nullptr);
 
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
     void buildMenus(const EditorLayout& layout);
     void buildControls(const EditorLayout& layout);
     void bindToTable(const EditorLayout& layout);
+    static QString droppedFile(const QMimeData* data);
+
     void loadFile();
+    void load(const QString& name);
     void save();
+    void undoSave();
     void toggleCheat(std::size_t cheat);
     void showCheatCaption(std::size_t cheat);
     void showHelp();
@@ -38,6 +48,7 @@ private:
     EditorState state_;
     std::vector<FieldBox*> fieldBoxes_;
     std::vector<QPushButton*> cheatButtons_;
+    QAction* undoEntry_ = nullptr;
     QFileDialog* fileDialog_ = nullptr;  // made on the first load, kept for the window's life
 };
 

@@ -1,5 +1,8 @@
 #include "ui/field_box.h"
 
+#include <QDragEnterEvent>
+#include <QMimeData>
+
 namespace korvalla::ui {
 
 namespace {
@@ -29,6 +32,16 @@ FieldBox::FieldBox(QWidget* parent) : QLineEdit(parent)
     connect(this, &QLineEdit::textChanged, this, &FieldBox::rememberText);
     connect(this, &QLineEdit::cursorPositionChanged, this, &FieldBox::rememberCaret);
     connect(this, &QLineEdit::selectionChanged, this, &FieldBox::rememberCaret);
+}
+
+void FieldBox::dragEnterEvent(QDragEnterEvent* event)
+{
+    // A dragged file is for the window, which loads it.
+    if (event->mimeData()->hasUrls()) {
+        event->ignore();
+        return;
+    }
+    QLineEdit::dragEnterEvent(event);
 }
 
 void FieldBox::rememberText()

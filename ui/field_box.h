@@ -14,6 +14,9 @@ class FieldBox : public QLineEdit {
 public:
     explicit FieldBox(QWidget* parent = nullptr);
 
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+
 private:
     void checkEdit(const QString& edited);
     void rememberText();

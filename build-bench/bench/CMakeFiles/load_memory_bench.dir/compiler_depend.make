@@ -1172,6 +1172,8 @@ bench/CMakeFiles/load_memory_bench.dir/load_memory_bench.cpp.o: /work/main/bench
   /usr/include/x86_64-linux-gnu/qt6/QtGui/qaction.h \
   /usr/include/x86_64-linux-gnu/qt6/QtCore/QTemporaryDir \
   /usr/include/x86_64-linux-gnu/qt6/QtCore/qtemporarydir.h \
+  /usr/include/x86_64-linux-gnu/qt6/QtWidgets/QFileDialog \
+  /usr/include/x86_64-linux-gnu/qt6/QtWidgets/qfiledialog.h \
   /usr/include/c++/12/fstream \
   /usr/include/x86_64-linux-gnu/c++/12/bits/basic_file.h \
   /usr/include/x86_64-linux-gnu/c++/12/bits/c++io.h \

@@ -503,6 +503,8 @@ bench/CMakeFiles/load_memory_bench.dir/load_memory_bench.cpp.o: \
  /usr/include/x86_64-linux-gnu/qt6/QtGui/qaction.h \
  /usr/include/x86_64-linux-gnu/qt6/QtCore/QTemporaryDir \
  /usr/include/x86_64-linux-gnu/qt6/QtCore/qtemporarydir.h \
+ /usr/include/x86_64-linux-gnu/qt6/QtGui/QPixmapCache \
+ /usr/include/x86_64-linux-gnu/qt6/QtGui/qpixmapcache.h \
  /usr/include/x86_64-linux-gnu/qt6/QtWidgets/QFileDialog \
  /usr/include/x86_64-linux-gnu/qt6/QtWidgets/qfiledialog.h \
  /usr/include/c++/12/fstream \
