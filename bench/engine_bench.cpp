@@ -1,7 +1,9 @@
-// Each editor's load and full save on a small and on a 4 GiB sparse save state, beside a baseline
-// that does the least the same groups can do with plain POSIX calls: per group one open, one
-// positioned read or write per contiguous run of bytes, a flush of what it wrote, one close.
-// Prints the ratios of the medians at the end (run with --benchmark_repetitions=N for N > 1).
+// Each editor's load, full save, and full save followed by its undo, on a small and on a 4 GiB
+// sparse save state, beside a baseline that does the least the same groups can do with plain POSIX
+// calls: per group one open, the file's length where it writes, one positioned read per contiguous
+// run of bytes (of what a write replaces), one positioned write per run, a flush of what it wrote,
+// one close. The undo is one more such group. Prints the ratios of the medians at the end (run with
+// --benchmark_repetitions=N for N > 1).
 #include "games/nes_editors.h"
 #include "games/snes_editors.h"
 
@@ -11,6 +13,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <sys/stat.h>
 #include <set>
 #include <unistd.h>
 
@@ -85,18 +88,43 @@ void baselineLoad(benchmark::State& state, const EditorDefinition& editor, const
     }
 }
 
+// One group: reads what each run holds, then writes the run.
+void baselineGroup(const std::string& path, const Runs& runs)
+{
+    static std::vector<Byte> old(4096);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    struct stat status {};
+    benchmark::DoNotOptimize(::fstat(fd, &status));
+    for (const auto& [first, bytes] : runs) {
+        benchmark::DoNotOptimize(::pread(fd, old.data(), bytes.size(), off_t(first)));
+        benchmark::DoNotOptimize(::pwrite(fd, bytes.data(), bytes.size(), off_t(first)));
+    }
+    if (!runs.empty())
+        ::fdatasync(fd);
+    ::close(fd);
+}
+
 void baselineSave(benchmark::State& state, const EditorDefinition& editor, const std::string& path)
 {
     const std::vector<Runs> groups = saveGroups(editor);
+    for (auto _ : state)
+        for (const Runs& runs : groups)
+            baselineGroup(path, runs);
+}
+
+void baselineSaveAndUndo(benchmark::State& state, const EditorDefinition& editor, const std::string& path)
+{
+    const std::vector<Runs> groups = saveGroups(editor);
+    std::map<Offset, Byte> all;
+    for (const Runs& runs : groups)
+        for (const auto& [first, bytes] : runs)
+            for (std::size_t k = 0; k < bytes.size(); ++k)
+                all[first + k] = bytes[k];
+    const Runs undo = runsOf(all);
     for (auto _ : state) {
-        for (const Runs& runs : groups) {
-            const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-            for (const auto& [first, bytes] : runs)
-                benchmark::DoNotOptimize(::pwrite(fd, bytes.data(), bytes.size(), off_t(first)));
-            if (!runs.empty())
-                ::fdatasync(fd);
-            ::close(fd);
-        }
+        for (const Runs& runs : groups)
+            baselineGroup(path, runs);
+        baselineGroup(path, undo);
     }
 }
 
@@ -108,7 +136,7 @@ void editorLoad(benchmark::State& state, const EditorDefinition& editor, const s
             state.SkipWithError("load failed");
 }
 
-void editorSave(benchmark::State& state, const EditorDefinition& editor, const std::string& path)
+EditorState armedEditor(const EditorDefinition& editor, const std::string& path)
 {
     EditorState editorState(editor);
     editorState.load(path);
@@ -118,9 +146,24 @@ void editorSave(benchmark::State& state, const EditorDefinition& editor, const s
         editorState.choose(editor.choice->entries.back().text);
     for (std::size_t i = 0; i < editor.fields.size(); ++i)
         editorState.setFieldText(i, "9");
+    return editorState;
+}
+
+void editorSave(benchmark::State& state, const EditorDefinition& editor, const std::string& path)
+{
+    EditorState editorState = armedEditor(editor, path);
     for (auto _ : state)
         if (editorState.save().kind != Outcome::Kind::Done)
             state.SkipWithError("save failed");
+}
+
+void editorSaveAndUndo(benchmark::State& state, const EditorDefinition& editor, const std::string& path)
+{
+    EditorState editorState = armedEditor(editor, path);
+    for (auto _ : state)
+        if (editorState.save().kind != Outcome::Kind::Done ||
+            editorState.undoSave().kind != Outcome::Kind::Done)
+            state.SkipWithError("save or undo failed");
 }
 
 // Keeps each benchmark's time per iteration, the median of its repetitions where there are
@@ -142,14 +185,14 @@ public:
 
     void printRatios(const std::vector<std::string>& ids) const
     {
-        std::printf("\n%-6s %-5s %16s %16s %14s\n", "editor", "op", "64K vs baseline",
+        std::printf("\n%-6s %-9s %16s %16s %14s\n", "editor", "op", "64K vs baseline",
                     "4G vs baseline", "4G vs 64K");
         for (const std::string& id : ids) {
-            for (const char* op : {"load", "save"}) {
+            for (const char* op : {"load", "save", "save+undo"}) {
                 auto time = [&](const char* who, const char* size) {
                     return nanoseconds_.at(std::string(who) + "/" + op + "/" + id + "/" + size);
                 };
-                std::printf("%-6s %-5s %15.2fx %15.2fx %13.2fx\n", id.c_str(), op,
+                std::printf("%-6s %-9s %15.2fx %15.2fx %13.2fx\n", id.c_str(), op,
                             time("editor", "64K") / time("baseline", "64K"),
                             time("editor", "4G") / time("baseline", "4G"),
                             time("editor", "4G") / time("editor", "64K"));
@@ -180,6 +223,8 @@ int main(int argc, char** argv)
                 benchmark::RegisterBenchmark(("editor/load/" + suffix).c_str(), editorLoad, editor, path);
                 benchmark::RegisterBenchmark(("baseline/save/" + suffix).c_str(), baselineSave, editor, path);
                 benchmark::RegisterBenchmark(("editor/save/" + suffix).c_str(), editorSave, editor, path);
+                benchmark::RegisterBenchmark(("baseline/save+undo/" + suffix).c_str(), baselineSaveAndUndo, editor, path);
+                benchmark::RegisterBenchmark(("editor/save+undo/" + suffix).c_str(), editorSaveAndUndo, editor, path);
             }
         }
     }

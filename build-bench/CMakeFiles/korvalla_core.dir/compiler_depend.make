@@ -347,6 +347,11 @@ CMakeFiles/korvalla_core.dir/core/save_state_file.cpp.o: /work/main/core/save_st
   /usr/include/x86_64-linux-gnu/bits/types/error_t.h \
   /usr/include/c++/12/bits/charconv.h \
   /usr/include/c++/12/bits/basic_string.tcc \
+  /usr/include/c++/12/vector \
+  /usr/include/c++/12/bits/stl_uninitialized.h \
+  /usr/include/c++/12/bits/stl_vector.h \
+  /usr/include/c++/12/bits/stl_bvector.h \
+  /usr/include/c++/12/bits/vector.tcc \
   /usr/include/c++/12/csignal \
   /usr/include/signal.h \
   /usr/include/x86_64-linux-gnu/bits/signum-generic.h \
@@ -387,13 +392,25 @@ CMakeFiles/korvalla_core.dir/core/save_state_file.cpp.o: /work/main/core/save_st
   /usr/include/linux/falloc.h \
   /usr/include/x86_64-linux-gnu/bits/stat.h \
   /usr/include/x86_64-linux-gnu/bits/struct_stat.h \
+  /usr/include/x86_64-linux-gnu/sys/stat.h \
+  /usr/include/x86_64-linux-gnu/bits/statx.h \
+  /usr/include/linux/stat.h \
+  /usr/include/linux/types.h \
+  /usr/include/x86_64-linux-gnu/asm/types.h \
+  /usr/include/asm-generic/types.h \
+  /usr/include/asm-generic/int-ll64.h \
+  /usr/include/x86_64-linux-gnu/asm/bitsperlong.h \
+  /usr/include/asm-generic/bitsperlong.h \
+  /usr/include/linux/posix_types.h \
+  /usr/include/linux/stddef.h \
+  /usr/include/x86_64-linux-gnu/asm/posix_types.h \
+  /usr/include/x86_64-linux-gnu/asm/posix_types_64.h \
+  /usr/include/asm-generic/posix_types.h \
+  /usr/include/x86_64-linux-gnu/bits/statx-generic.h \
+  /usr/include/x86_64-linux-gnu/bits/types/struct_statx_timestamp.h \
+  /usr/include/x86_64-linux-gnu/bits/types/struct_statx.h \
   /usr/include/c++/12/system_error \
-  /usr/include/x86_64-linux-gnu/c++/12/bits/error_constants.h \
-  /usr/include/c++/12/vector \
-  /usr/include/c++/12/bits/stl_uninitialized.h \
-  /usr/include/c++/12/bits/stl_vector.h \
-  /usr/include/c++/12/bits/stl_bvector.h \
-  /usr/include/c++/12/bits/vector.tcc
+  /usr/include/x86_64-linux-gnu/c++/12/bits/error_constants.h
 
 CMakeFiles/korvalla_core.dir/games/nes_editors.cpp.o: /work/main/games/nes_editors.cpp \
   /usr/include/stdc-predef.h \
@@ -748,6 +765,20 @@ CMakeFiles/korvalla_core.dir/games/snes_editors.cpp.o: /work/main/games/snes_edi
 
 /usr/include/c++/12/system_error:
 
+/usr/include/x86_64-linux-gnu/asm/posix_types.h:
+
+/usr/include/x86_64-linux-gnu/bits/types/struct_statx_timestamp.h:
+
+/usr/include/linux/posix_types.h:
+
+/usr/include/asm-generic/bitsperlong.h:
+
+/usr/include/asm-generic/int-ll64.h:
+
+/usr/include/linux/types.h:
+
+/usr/include/linux/stat.h:
+
 /usr/include/x86_64-linux-gnu/bits/fcntl-linux.h:
 
 /usr/include/fcntl.h:
@@ -793,6 +824,8 @@ CMakeFiles/korvalla_core.dir/games/snes_editors.cpp.o: /work/main/games/snes_edi
 /usr/include/c++/12/bits/stl_tempbuf.h:
 
 /usr/include/c++/12/bits/stl_heap.h:
+
+/usr/include/x86_64-linux-gnu/bits/statx.h:
 
 /usr/include/c++/12/bits/algorithmfwd.h:
 
@@ -874,6 +907,8 @@ CMakeFiles/korvalla_core.dir/games/snes_editors.cpp.o: /work/main/games/snes_edi
 
 /usr/include/c++/12/bits/stl_tree.h:
 
+/usr/include/x86_64-linux-gnu/bits/types/struct_statx.h:
+
 /usr/include/x86_64-linux-gnu/bits/waitstatus.h:
 
 /usr/include/c++/12/bits/max_size_type.h:
@@ -923,6 +958,8 @@ CMakeFiles/korvalla_core.dir/games/snes_editors.cpp.o: /work/main/games/snes_edi
 /usr/include/x86_64-linux-gnu/bits/types/time_t.h:
 
 /usr/include/x86_64-linux-gnu/bits/typesizes.h:
+
+/usr/include/linux/stddef.h:
 
 /usr/include/c++/12/compare:
 
@@ -1014,9 +1051,13 @@ CMakeFiles/korvalla_core.dir/games/snes_editors.cpp.o: /work/main/games/snes_edi
 
 /usr/include/stdint.h:
 
+/usr/include/x86_64-linux-gnu/asm/types.h:
+
 /usr/include/x86_64-linux-gnu/bits/stdlib-bsearch.h:
 
 /usr/include/c++/12/bits/char_traits.h:
+
+/usr/include/x86_64-linux-gnu/bits/statx-generic.h:
 
 /usr/include/c++/12/bits/ptr_traits.h:
 
@@ -1040,6 +1081,10 @@ CMakeFiles/korvalla_core.dir/games/snes_editors.cpp.o: /work/main/games/snes_edi
 
 /usr/include/c++/12/ext/alloc_traits.h:
 
+/usr/include/x86_64-linux-gnu/asm/posix_types_64.h:
+
+/usr/include/asm-generic/types.h:
+
 /usr/include/asm-generic/errno-base.h:
 
 /usr/lib/gcc/x86_64-linux-gnu/12/include/stddef.h:
@@ -1061,6 +1106,8 @@ CMakeFiles/korvalla_core.dir/games/snes_editors.cpp.o: /work/main/games/snes_edi
 /work/main/core/editor_state.h:
 
 /usr/include/x86_64-linux-gnu/bits/types/clock_t.h:
+
+/usr/include/asm-generic/posix_types.h:
 
 /usr/include/c++/12/utility:
 
@@ -1099,6 +1146,8 @@ CMakeFiles/korvalla_core.dir/games/snes_editors.cpp.o: /work/main/games/snes_edi
 /usr/include/c++/12/cstdint:
 
 /usr/include/c++/12/bits/node_handle.h:
+
+/usr/include/x86_64-linux-gnu/sys/stat.h:
 
 /usr/include/x86_64-linux-gnu/gnu/stubs-64.h:
 
@@ -1155,6 +1204,8 @@ CMakeFiles/korvalla_core.dir/games/snes_editors.cpp.o: /work/main/games/snes_edi
 /usr/include/x86_64-linux-gnu/bits/types/FILE.h:
 
 /usr/include/x86_64-linux-gnu/c++/12/bits/c++locale.h:
+
+/usr/include/x86_64-linux-gnu/asm/bitsperlong.h:
 
 /usr/include/x86_64-linux-gnu/bits/pthreadtypes-arch.h:
 
