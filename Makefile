@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test bench clean
+.PHONY: run test bench package clean
 
 run:
 	tools/install-deps.sh run
@@ -24,5 +24,15 @@ bench:
 	bench/run_startup_bench.sh $(BUILD)/bench/startup_bench
 	$(BUILD)/bench/load_memory_bench
 
+# The Debian package, built with Debian's hardening flags into $(BUILD)-package/ and checked by lintian.
+package:
+	tools/install-deps.sh package
+	cmake -S . -B $(BUILD)-package -DKORVALLA_TESTS=OFF -DKORVALLA_BENCH=OFF -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS) -Wl,-z,now"
+	cmake --build $(BUILD)-package -j $(JOBS)
+	cd $(BUILD)-package && cpack -G DEB
+	lintian $(BUILD)-package/korvalla-editor_*.deb
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(BUILD)-package

@@ -15,6 +15,10 @@ int main(int argc, char* argv[])
     }
     korvalla::ignoreFileSizeLimitSignal();
     QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("korvalla-editor"));
+    QApplication::setApplicationVersion(QStringLiteral(KORVALLA_VERSION));
+    QApplication::setOrganizationDomain(QStringLiteral("korvalla.org"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(KORVALLA_APP_ID));
     korvalla::ui::MainWindow window;
     window.show();
     return application.exec();

@@ -8,11 +8,11 @@
 set -euo pipefail
 program=$1
 work=$(mktemp -d)
-server= manager= app=
+app=
+source "$(dirname "$0")/desktop_session.sh"
 finish() {
   [ -n "$app" ] && kill "$app" 2>/dev/null
-  [ -n "$manager" ] && kill "$manager" 2>/dev/null
-  [ -n "$server" ] && kill "$server" 2>/dev/null
+  desktop_stop
   wait 2>/dev/null
   rm -rf "$work"
 }
@@ -29,29 +29,11 @@ cp "$state" "$work/expected"
 printf '\011' | dd of="$work/expected" bs=1 seek=$((0x104C)) conv=notrunc status=none
 head -c 14 /dev/zero | tr '\0' '\001' | dd of="$work/expected" bs=1 seek=$((0x105F)) conv=notrunc status=none
 
-# Everything the program, the window manager and Qt keep stays in the work folder.
-export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
-export XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-unset XDG_CURRENT_DESKTOP WAYLAND_DISPLAY QT_QPA_PLATFORM SESSION_MANAGER
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-server=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=:$(cat "$work/display")
-
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-manager=$!
-for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start: $(cat "$work/openbox.log")"
+desktop_start
 
 "$program" 2>"$work/program.log" &
 app=$!
 
-# Waits up to 10 s for a window whose whole name is $1 and prints its ids.
-windows() { timeout 10 xdotool search --sync --name "^$1\$" || fail "no window named '$1'"; }
 focused() { xdotool getwindowfocus 2>/dev/null || true; }
 focused_name() { xdotool getwindowfocus getwindowname 2>/dev/null || true; }
 # Waits up to 10 s for the window with id $1 to have the focus; $2 says when.

@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, and only those that are missing.
-# Usage: tools/install-deps.sh [run|test|bench]   (what the packages are for)
+# Usage: tools/install-deps.sh [run|test|bench|package]   (what the packages are for)
 set -euo pipefail
 
 build=(g++ cmake make pkgconf qt6-base-dev libxcb1-dev fonts-liberation2)
-test=(libgtest-dev xvfb xdotool x11-utils openbox)
+package=(dpkg-dev file lintian)
+test=(libgtest-dev xvfb xdotool x11-utils openbox desktop-file-utils appstream mandoc "${package[@]}")
 bench=(libbenchmark-dev xvfb)
 
 case "${1:-run}" in
   run) wanted=("${build[@]}") ;;
   test) wanted=("${build[@]}" "${test[@]}") ;;
   bench) wanted=("${build[@]}" "${bench[@]}") ;;
-  *) echo "install-deps: unknown purpose '$1' (run, test or bench)" >&2; exit 2 ;;
+  package) wanted=("${build[@]}" "${package[@]}") ;;
+  *) echo "install-deps: unknown purpose '$1' (run, test, bench or package)" >&2; exit 2 ;;
 esac
 
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then

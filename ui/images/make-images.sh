@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Draws the main window's pictures and the windows' icons with ImageMagick.
-# Run from this folder's parent (ui/) after changing a drawing; the results are committed.
+# Draws the main window's pictures and the windows' icons with ImageMagick, and the program's
+# desktop icon as an SVG drawing with its PNG sizes rendered by rsvg-convert (librsvg2-bin).
+# Run from anywhere after changing a drawing; the results are committed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 font=DejaVu-Sans-Bold
@@ -56,3 +57,29 @@ icon nes2 '#ef6c00' 2
 icon nes4 '#6a1b9a' 4
 icon snes1 '#1565c0' S
 icon snes2 '#00838f' S2 13
+
+# The desktop icon: a save-state cartridge and a pencil on the green tile of the main window's icon.
+desktop=../app/icons
+mkdir -p "$desktop"
+cat >"$desktop/org.korvalla.Editor.svg" <<'SVG'
+<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 256 256">
+  <rect x="10" y="10" width="236" height="236" rx="44" fill="#2e9e3e" stroke="#14521d" stroke-width="8"/>
+  <path d="M58 44 H170 L198 72 V204 A10 10 0 0 1 188 214 H58 A10 10 0 0 1 48 204 V54 A10 10 0 0 1 58 44 Z"
+        fill="#ececec" stroke="#202020" stroke-width="7" stroke-linejoin="round"/>
+  <rect x="70" y="64" width="106" height="66" rx="8" fill="#c62828" stroke="#202020" stroke-width="5"/>
+  <path d="M86 112 L104 84 L118 104 L128 92 L150 112 Z" fill="#f4e04d"/>
+  <g fill="#d4a017" stroke="#7a5a00" stroke-width="3">
+    <rect x="72" y="176" width="14" height="28"/><rect x="96" y="176" width="14" height="28"/>
+    <rect x="120" y="176" width="14" height="28"/><rect x="144" y="176" width="14" height="28"/>
+  </g>
+  <g transform="rotate(-45 176 168)">
+    <rect x="126" y="150" width="92" height="36" fill="#ffb300" stroke="#202020" stroke-width="6"/>
+    <rect x="218" y="150" width="22" height="36" fill="#f48fb1" stroke="#202020" stroke-width="6"/>
+    <path d="M126 150 L94 168 L126 186 Z" fill="#f5deb3" stroke="#202020" stroke-width="6" stroke-linejoin="round"/>
+    <path d="M104 162 L94 168 L104 174 Z" fill="#202020"/>
+  </g>
+</svg>
+SVG
+for size in 16 24 32 48 64 128 256; do
+  rsvg-convert -w "$size" -h "$size" "$desktop/org.korvalla.Editor.svg" -o "$desktop/$size.png"
+done

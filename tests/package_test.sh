@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a build folder, unpacks it into a temporary root and checks it as
+# the desktop and Debian's tools see it: every file where the desktop looks for it, the desktop
+# entry, metainfo and manual page clean under their validators, no lintian error, dependencies
+# worked out from the binary plus the font, and the unpacked binary starting and ending cleanly
+# when its main window is closed through the window manager.
+# Usage: package_test.sh BUILD_FOLDER
+set -euo pipefail
+build=$(cd "$1" && pwd)
+work=$(mktemp -d)
+app=
+source "$(dirname "$0")/desktop_session.sh"
+finish() {
+  [ -n "$app" ] && kill "$app" 2>/dev/null
+  desktop_stop
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap finish EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+(cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1) ||
+  fail "cpack failed: $(cat "$work/cpack.log")"
+deb=$(ls "$work"/out/korvalla-editor_*_amd64.deb 2>/dev/null || ls "$work"/out/korvalla-editor_*.deb)
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+
+id=org.korvalla.Editor
+files=(usr/bin/korvalla-editor usr/share/applications/$id.desktop usr/share/metainfo/$id.metainfo.xml
+       usr/share/icons/hicolor/scalable/apps/$id.svg usr/share/man/man1/korvalla-editor.1.gz
+       usr/share/doc/korvalla-editor/copyright usr/share/doc/korvalla-editor/changelog.Debian.gz)
+for size in 16 24 32 48 64 128 256; do files+=(usr/share/icons/hicolor/${size}x$size/apps/$id.png); done
+for file in "${files[@]}"; do [ -f "$root/$file" ] || fail "the package has no /$file"; done
+for size in 16 24 32 48 64 128 256; do
+  file "$root/usr/share/icons/hicolor/${size}x$size/apps/$id.png" | grep -q "$size x $size" ||
+    fail "the ${size}x$size icon is not $size pixels square"
+done
+file "$root/usr/bin/korvalla-editor" | grep -q ', stripped' || fail "the binary is not stripped"
+grep -q 'Permission is hereby granted' "$root/usr/share/doc/korvalla-editor/copyright" ||
+  fail "the copyright file does not carry the licence"
+
+depends=$(dpkg-deb -f "$deb" Depends)
+for needed in fonts-liberation2 libqt6widgets6 libc6; do
+  [[ ", $depends," == *", $needed"[\ ,]* ]] || fail "Depends lacks $needed: $depends"
+done
+[ "$(dpkg-deb -f "$deb" Package)" = korvalla-editor ] || fail "the package is not called korvalla-editor"
+
+said=$(desktop-file-validate "$root/usr/share/applications/$id.desktop" 2>&1) ||
+  fail "desktop-file-validate: $said"
+[ -z "$said" ] || fail "desktop-file-validate: $said"
+said=$(appstreamcli validate --no-net "$root/usr/share/metainfo/$id.metainfo.xml" 2>&1) ||
+  fail "appstreamcli: $said"
+! grep -qE '^[EW]:' <<<"$said" || fail "appstreamcli: $said"
+said=$(mandoc -Tlint -W warning "$root/usr/share/man/man1/korvalla-editor.1.gz" 2>&1) || fail "mandoc: $said"
+said=$(lintian "$deb" 2>&1 | grep -v 'running with root privileges' || true)
+! grep -q '^E:' <<<"$said" || fail "lintian: $said"
+
+desktop_start
+"$root/usr/bin/korvalla-editor" 2>"$work/program.log" &
+app=$!
+main=$(windows "Drevvik's Korvalla Editor")
+for _ in $(seq 100); do [ "$(xdotool getwindowfocus 2>/dev/null)" = "$main" ] && break; sleep 0.1; done
+xdotool key alt+F4                      # openbox closes the focused window
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app" 2>/dev/null && fail "the program did not end when its main window was closed"
+wait "$app" || fail "the program ended with status $?: $(cat "$work/program.log")"
+app=
+echo "package: 1 passed, 0 failed"
