@@ -1,6 +1,18 @@
-# Sourced by the tests that run the program on a real desktop. desktop_start starts Xvfb and the
-# openbox window manager, with HOME and the XDG folders inside $work (which the caller makes and
-# removes); desktop_stop ends both. Needs fail() from the caller.
+# Sourced by the tests that run the program on a real desktop. It makes the work folder $work, and
+# on exit ends the program whose process id is in $app, the desktop, and removes $work.
+# desktop_start starts Xvfb and the openbox window manager, with HOME and the XDG folders inside
+# $work; desktop_stop ends both.
+
+work=$(mktemp -d)
+app=
+finish() {
+  [ -n "$app" ] && kill "$app" 2>/dev/null
+  desktop_stop
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap finish EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
 
 desktop_start() {
   export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data

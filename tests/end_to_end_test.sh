@@ -7,17 +7,7 @@
 # Usage: end_to_end_test.sh PROGRAM
 set -euo pipefail
 program=$1
-work=$(mktemp -d)
-app=
 source "$(dirname "$0")/desktop_session.sh"
-finish() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null
-  desktop_stop
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap finish EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
 settle() { sleep 0.3; }  # lets a menu open or close before the next key
 
 # The fixture: 0x1100 bytes of 0xAA, with 7 in the gold byte at 0x104C.

@@ -7,17 +7,7 @@
 # Usage: package_test.sh BUILD_FOLDER
 set -euo pipefail
 build=$(cd "$1" && pwd)
-work=$(mktemp -d)
-app=
 source "$(dirname "$0")/desktop_session.sh"
-finish() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null
-  desktop_stop
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap finish EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1) ||
   fail "cpack failed: $(cat "$work/cpack.log")"

@@ -1,3 +1,0 @@
-file(REMOVE_RECURSE
-  "libkorvalla_core.a"
-)
