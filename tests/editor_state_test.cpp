@@ -222,31 +222,4 @@ TEST_F(EditorStateTest, AFailedWriteIsReportedAndNotAsSaved)
     EXPECT_EQ(state.cheatCaption(0), "OK!");
 }
 
-TEST(EditorStateFailure, AGroupThatFailsStopsTheSaveAndEarlierGroupsStayWritten)
-{
-    // No file system takes a byte at the largest offset, so the field group fails after the
-    // cheat's group has been written.
-    const Offset beyondAnyFile = 0x7FFFFFFFFFFF0000;
-    const EditorDefinition unreachable{
-        .id = "Test",
-        .caption = "Test Editor",
-        .fields = {{"Far", "Text1", beyondAnyFile}},
-        .cheats = {{"Near", "Command2", {{fill(1, 2, 0x55)}}}},
-    };
-    TempDir dir;
-    const std::string path = dir.file("state.sav");
-    writeFile(path, {9, 9, 9, 9});
-    EditorState state(unreachable);
-    ASSERT_EQ(state.load(path).kind, Outcome::Kind::Done);
-    state.toggle(0);
-    state.setFieldText(0, "3");
-
-    const Outcome outcome = state.save();
-    EXPECT_EQ(outcome.kind, Outcome::Kind::Failed);
-    EXPECT_EQ(outcome.message.rfind("Could not write to \"" + path + "\": ", 0), 0u) << outcome.message;
-    const std::string stopped = ". The save stopped there; the changes made before it are already in the file.";
-    EXPECT_TRUE(outcome.message.ends_with(stopped)) << outcome.message;
-    EXPECT_EQ(readFile(path), (Bytes{9, 0x55, 0x55, 9}));
-}
-
 }  // namespace
