@@ -54,8 +54,8 @@ SaveStateFile SaveStateFile::open(const std::string& path)
     if (descriptor < 0)
         throw SaveStateError("open", path, errno);
     SaveStateFile file(path, descriptor);
-    const int flags = ::fcntl(descriptor, F_GETFL);
-    if (flags < 0 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) < 0)
+    // Of the flags F_SETFL changes, only O_NONBLOCK was set, so clearing them all clears it.
+    if (::fcntl(descriptor, F_SETFL, 0) < 0)
         throw SaveStateError("open", path, errno);
     return file;
 }
