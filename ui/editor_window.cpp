@@ -185,6 +185,10 @@ void EditorWindow::loadFile()
         fileDialog_->setAcceptMode(QFileDialog::AcceptOpen);
         fileDialog_->setFileMode(QFileDialog::AnyFile);  // a new name is created by the load
     }
+    // Offers the file in use again; setting the name also drops what the name box kept for its
+    // own undo, which would otherwise grow with every load.
+    if (!state_.currentPath().empty())
+        fileDialog_->selectFile(QFile::decodeName(state_.currentPath().c_str()));
     const QString name = runModal(*fileDialog_, this) == QDialog::Accepted
                              ? fileDialog_->selectedFiles().value(0)
                              : QString();
