@@ -139,9 +139,9 @@ Outcome EditorState::undoSave()
     const std::string refused = "Could not undo the save into \"" + record.path +
                                 "\": the file has changed since (the emulator or another window "
                                 "saved into it). Nothing was written.";
-    bool wrote = false;
     try {
-        SaveStateFile file = SaveStateFile::open(record.path);
+        // A file that is gone is not made again, empty, only to refuse the undo.
+        SaveStateFile file = SaveStateFile::openExisting(record.path);
         if (oldLength) {
             if (file.length() != lengthLeft)
                 return {Outcome::Kind::Failed, refused};
@@ -153,11 +153,10 @@ Outcome EditorState::undoSave()
             if (*oldLength < lengthLeft)
                 file.cutTo(*oldLength);
         }
-        wrote = true;
         file.close();
     } catch (const SaveStateError& error) {
-        // A failure once the writes began leaves nothing that a second undo could check against.
-        if (wrote)
+        // Once some of the old bytes are back, a second undo would find the file changed.
+        if (error.fileMayHaveChanged())
             lastSave_.reset();
         return {Outcome::Kind::Failed, std::string(error.what()) + ". The save was not undone."};
     }

@@ -43,11 +43,21 @@ SaveStateError::SaveStateError(std::string_view action, const std::string& path,
 
 SaveStateFile SaveStateFile::open(const std::string& path)
 {
+    return openWith(path, O_CREAT);
+}
+
+SaveStateFile SaveStateFile::openExisting(const std::string& path)
+{
+    return openWith(path, 0);
+}
+
+SaveStateFile SaveStateFile::openWith(const std::string& path, int flags)
+{
     // Without O_NONBLOCK, opening a file under another program's lease waits for the kernel's
     // lease-break time (45 s by default) with the windows frozen.
     int descriptor;
     do {
-        descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+        descriptor = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | flags, 0666);
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0 && errno == EWOULDBLOCK)
         throw SaveStateError("open", path, "the file is busy in another program");

@@ -7,7 +7,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace korvalla {
 
@@ -50,6 +49,8 @@ public:
     // Opens for binary reading and writing; a missing file is created empty. A file that another
     // program holds a lease on fails at once as busy instead of waiting for the lease to break.
     static SaveStateFile open(const std::string& path);
+    // Opens a file that exists, as open() does, without creating a missing one.
+    static SaveStateFile openExisting(const std::string& path);
 
     SaveStateFile(SaveStateFile&& other) noexcept;
     SaveStateFile& operator=(SaveStateFile&&) = delete;
@@ -72,6 +73,7 @@ public:
 
 private:
     SaveStateFile(std::string path, int descriptor);
+    static SaveStateFile openWith(const std::string& path, int flags);
     void readBlockAt(Offset offset);
     void writePending(ReplacedBytes* replaced);
     std::size_t readRun(Offset first, Byte* bytes, std::size_t size);

@@ -155,17 +155,21 @@ TEST_F(SaveFaultTest, ASaveThatWroteNothingKeepsTheUndoOfTheSaveBefore)
     EXPECT_EQ(readFile(path), patternBytes(0x30));
 }
 
-TEST_F(SaveFaultTest, AnUndoWhoseWriteFailsSaysSoAndIsNotOfferedAgain)
+TEST_F(SaveFaultTest, AnUndoWhoseWriteFailsSaysSoAndIsOfferedAgainOnlyIfNothingWasWritten)
 {
-    ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
-    takeCalls();
-    failCall(SystemCall::Pwrite, 1, EIO);
-    const Outcome outcome = state.undoSave();
-    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"open", "pwrite", "close"}));
-    EXPECT_EQ(outcome.kind, Outcome::Kind::Failed);
-    EXPECT_EQ(outcome.message,
-              "Could not write to \"" + path + "\": Input/output error. The save was not undone.");
-    EXPECT_FALSE(state.canUndoSave());
+    for (const int nth : {1, 2}) {
+        ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
+        takeCalls();
+        failCall(SystemCall::Pwrite, nth, EIO);
+        const Outcome outcome = state.undoSave();
+        takeCalls();
+        EXPECT_EQ(outcome.kind, Outcome::Kind::Failed);
+        std::string expected = "Could not write to \"" + path + "\": Input/output error. The save was not undone.";
+        EXPECT_EQ(outcome.message, expected);
+        EXPECT_EQ(state.canUndoSave(), nth == 1) << "failing write " << nth;
+        state.load(path);  // a fresh start for the next round
+        takeCalls();
+    }
 }
 
 TEST_F(SaveFaultTest, AnUndoIsOneFlushedGroup)

@@ -164,4 +164,14 @@ TEST_F(UndoTest, AFailedUndoSaysSoAndNamesTheFile)
     EXPECT_TRUE(state.canUndoSave()) << "nothing was written, so the undo may be tried again";
 }
 
+TEST_F(UndoTest, AFileThatIsGoneIsNotMadeAgain)
+{
+    std::filesystem::remove(path);
+    const Outcome outcome = state.undoSave();
+    EXPECT_EQ(outcome.kind, Outcome::Kind::Failed);
+    EXPECT_EQ(outcome.message,
+              "Could not open \"" + path + "\": No such file or directory. The save was not undone.");
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
 }  // namespace
