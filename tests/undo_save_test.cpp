@@ -4,6 +4,7 @@
 #include "tests/test_files.h"
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace korvalla;
@@ -94,28 +95,26 @@ protected:
     }
 };
 
-TEST_F(UndoTest, IsRefusedWhenAWrittenByteChangedSince)
+TEST_F(UndoTest, IsRefusedWritingNothingWhenTheFileChangedSince)
 {
-    Bytes changedSince = readFile(path);
-    changedSince[0x1066] = 0x42;  // the emulator saved over one of the weapons
-    writeFile(path, changedSince);
+    const Bytes saved = readFile(path);
+    const std::vector<std::pair<const char*, std::function<void(Bytes&)>>> changes{
+        {"a written byte", [](Bytes& bytes) { bytes[0x1066] = 0x42; }},  // the emulator saved over it
+        {"a longer file", [](Bytes& bytes) { bytes.push_back(0); }},
+        {"a shorter file", [](Bytes& bytes) { bytes.pop_back(); }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        Bytes changedSince = saved;
+        change(changedSince);
+        writeFile(path, changedSince);
 
-    const Outcome outcome = state.undoSave();
-    EXPECT_EQ(outcome.kind, Outcome::Kind::Failed);
-    EXPECT_EQ(outcome.message, refused());
-    EXPECT_EQ(readFile(path), changedSince);
-}
-
-TEST_F(UndoTest, IsRefusedWhenTheLengthChangedSince)
-{
-    Bytes longer = readFile(path);
-    longer.push_back(0);
-    writeFile(path, longer);
-
-    const Outcome outcome = state.undoSave();
-    EXPECT_EQ(outcome.kind, Outcome::Kind::Failed);
-    EXPECT_EQ(outcome.message, refused());
-    EXPECT_EQ(readFile(path), longer);
+        const Outcome outcome = state.undoSave();
+        EXPECT_EQ(outcome.kind, Outcome::Kind::Failed);
+        EXPECT_EQ(outcome.message, refused());
+        EXPECT_EQ(readFile(path), changedSince);
+        EXPECT_TRUE(state.canUndoSave());
+    }
 }
 
 TEST_F(UndoTest, IgnoresChangesToBytesTheSaveDidNotWrite)
