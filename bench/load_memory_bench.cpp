@@ -8,7 +8,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QTemporaryDir>
-#include <QFileDialog>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +15,13 @@
 #include <malloc.h>
 
 namespace {
+
+// The offscreen platform warns on every dialog that it cannot raise windows or grab the keyboard.
+void dropWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtWarningMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
 
 std::size_t heapInUse()
 {
@@ -33,6 +39,7 @@ int main(int argc, char* argv[])
     for (const char* folder : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
         qputenv(folder, home.path().toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(dropWarnings);
     QApplication application(argc, argv);
 
     const QString state = home.filePath("super2.zs1");
@@ -50,7 +57,6 @@ int main(int argc, char* argv[])
     for (int i = 0; i < loads; ++i)
         loadOnce();
     const std::size_t after = heapInUse();
-    if (auto* d = window.findChild<QFileDialog*>()) std::printf("history %lld\n", (long long)d->history().size());
     std::printf("heap in use after 20 loads: %.1f KiB; after %d more: %.1f KiB; %+.2f KiB per load\n",
                 before / 1024.0, loads, after / 1024.0,
                 (double(after) - double(before)) / 1024.0 / loads);
