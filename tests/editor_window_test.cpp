@@ -159,6 +159,13 @@ std::vector<SeenBox> load(EditorWindow* window, const char* loadEntry, const std
                             QString::fromStdString(path));
 }
 
+// Replaces the whole text of a field box with `text`, typed.
+void retype(FieldBox* box, const char* text)
+{
+    box->selectAll();
+    QTest::keyClicks(box, text);
+}
+
 std::vector<SeenBox> clickSave(EditorWindow* window)
 {
     return boxesShownBy([&] { QTest::mouseClick(child<QPushButton>(window, "Command1"), Qt::LeftButton); });
@@ -627,8 +634,7 @@ void EditorWindowTest::undoSaveTakesBackTheLastSave()
     load(window.get(), "MenuFileLoad", path);
     QVERIFY(!undo->isEnabled());
     auto* gold = child<FieldBox>(window.get(), "Text1");
-    gold->selectAll();
-    QTest::keyClicks(gold, "9");
+    retype(gold, "9");
     auto* weapons = child<QPushButton>(window.get(), "Command3");
     QTest::mouseClick(weapons, Qt::LeftButton);
     QVERIFY(clickSave(window.get()).size() == 1);
@@ -661,8 +667,7 @@ void EditorWindowTest::undoSaveIsRefusedWhenTheFileChangedSince()
     auto window = openWindow("Nes1");
     load(window.get(), "Menufileload", path);
     auto* lives = child<FieldBox>(window.get(), "Text1");
-    lives->selectAll();
-    QTest::keyClicks(lives, "5");
+    retype(lives, "5");
     QVERIFY(clickSave(window.get()).size() == 1);
     Bytes savedOver = patternBytes(0x2100);
     savedOver[0x203F] = 3;  // the emulator saved the game again
@@ -723,8 +728,7 @@ void EditorWindowTest::droppingAFileLoadsIt()
     QCOMPARE(fire->text(), QString(loads ? "22" : "11"));
 
     // The file shown is the one the next save goes to; a refused drop changed nothing.
-    fire->selectAll();
-    QTest::keyClicks(fire, "7");
+    retype(fire, "7");
     QVERIFY(clickSave(window.get()).size() == 1);
     QCOMPARE(readFile(loaded)[0x27C8], std::uint8_t(loads ? 11 : 7));
     QCOMPARE(readFile(dir.file("dropped.ss0"))[0x27C8], std::uint8_t(loads ? 7 : 22));
@@ -748,8 +752,7 @@ void EditorWindowTest::openAndSaveShortcutsWorkFromAFieldBox()
     QCOMPARE(lives->text(), QString("3"));
     QTRY_COMPARE(QApplication::focusWidget(), lives);
 
-    lives->selectAll();
-    QTest::keyClicks(lives, "8");
+    retype(lives, "8");
     const auto saveBoxes = boxesShownBy([&] { QTest::keyClick(lives, Qt::Key_S, Qt::ControlModifier); });
     QCOMPARE(saveBoxes.size(), std::size_t(1));
     QCOMPARE(saveBoxes[0].text, QString("Saved!"));

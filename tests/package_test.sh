@@ -11,7 +11,7 @@ source "$(dirname "$0")/desktop_session.sh"
 
 (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1) ||
   fail "cpack failed: $(cat "$work/cpack.log")"
-deb=$(ls "$work"/out/korvalla-editor_*_amd64.deb 2>/dev/null || ls "$work"/out/korvalla-editor_*.deb)
+deb=$(ls "$work"/out/korvalla-editor_*.deb)
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 

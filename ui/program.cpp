@@ -12,7 +12,9 @@ int runModal(QDialog& dialog, QWidget* window)
     const int result = dialog.exec();
     // The file dialog's list of name completions can stay open after the dialog has closed, and
     // it would take the next keys; nothing else can have opened a popup while the dialog was modal.
-    for (QWidget* popup; (popup = QApplication::activePopupWidget()) && popup->close();) {
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        if (!popup->close())
+            break;
     }
     // When a dialog closes, window managers such as openbox pass the focus to a window that is in
     // the task bar, skipping one that is kept out of it; so the window takes the focus back.
