@@ -64,13 +64,14 @@ Outcome EditorState::save()
     }
 
     // Each group is its own opening of the file; a failed group ends the save, and the groups
-    // before it stay written.
+    // before it stay written. The last group notes what the file is once the save is through.
     std::size_t groupsWritten = 0;
-    SaveRecord record{currentPath_, {}};
-    auto writeGroup = [&](auto writes) {
+    std::vector<ReplacedBytes> groups;
+    std::optional<FileIdentity> identity;
+    auto writeGroup = [&](auto writes, bool last = false) {
         SaveStateFile file = SaveStateFile::open(currentPath_);
         writes(file);
-        file.close(&record.groups.emplace_back());
+        file.close(&groups.emplace_back(), last ? &identity : nullptr);
         ++groupsWritten;
     };
     try {
@@ -96,18 +97,63 @@ Outcome EditorState::save()
         writeGroup([&](SaveStateFile& file) {
             for (std::size_t i = 0; i < definition_->fields.size(); ++i)
                 file.writeByte(definition_->fields[i].offset, fieldValues[i]);
-        });
+        }, true);
     } catch (const SaveStateError& error) {
         std::string message = error.what();
-        const bool changed = groupsWritten > 0 || error.fileMayHaveChanged();
-        if (changed) {
-            message += ". The save stopped there; the changes made before it are already in the file.";
-            lastSave_ = std::move(record);
-        }
+        if (groupsWritten == 0 && !error.fileMayHaveChanged())
+            return {Outcome::Kind::Failed, message};
+        // Bytes of the failing group may not have reached the disk, or not all of them.
+        message += error.fileMayHaveChanged()
+                       ? ". The save stopped there; the changes made before it may already be in the file."
+                       : ". The save stopped there; the changes made before it are already in the file.";
+        keepRecord(recordOf(currentPath_, groups), identityOf(currentPath_));
         return {Outcome::Kind::Failed, message};
     }
-    lastSave_ = std::move(record);
+    keepRecord(recordOf(currentPath_, groups), identity);
     return {Outcome::Kind::Done, {}};
+}
+
+EditorState::SaveRecord EditorState::recordOf(std::string path, const std::vector<ReplacedBytes>& groups)
+{
+    SaveRecord record{std::move(path), {}, {}, {}, {}};
+    for (const ReplacedBytes& group : groups) {
+        for (const auto& [offset, value] : group.written) {
+            if (!record.left.contains(offset)) {
+                if (const auto before = group.before.find(offset); before != group.before.end())
+                    record.before[offset] = before->second;
+            }
+            record.left[offset] = value;
+        }
+        // Only a group that reached past the end can have lengthened the file, and only such a
+        // group learns the length; the first of them saw the length from before the save.
+        if (!record.oldLength)
+            record.oldLength = group.lengthBefore;
+    }
+    return record;
+}
+
+// Without knowing what the file is now, a later change by someone else could not be told from the
+// save's own, so such a save is not offered for undo.
+void EditorState::keepRecord(SaveRecord record, std::optional<FileIdentity> identity)
+{
+    if (identity) {
+        record.identity = *identity;
+        lastSave_ = std::move(record);
+    } else {
+        lastSave_.reset();
+    }
+}
+
+std::optional<FileIdentity> EditorState::identityOf(const std::string& path)
+{
+    try {
+        SaveStateFile file = SaveStateFile::openExisting(path);
+        const std::optional<FileIdentity> identity = file.identity();
+        file.close();
+        return identity;
+    } catch (const SaveStateError&) {
+        return std::nullopt;
+    }
 }
 
 Outcome EditorState::undoSave()
@@ -116,52 +162,66 @@ Outcome EditorState::undoSave()
         return {Outcome::Kind::Skipped, {}};
     const SaveRecord& record = *lastSave_;
 
-    // What the save left in each byte it wrote (the last write wins), what the byte held before
-    // the save's first write of it, and the bytes that lay past the file's old end.
-    std::map<Offset, Byte> left, old;
-    std::optional<Offset> oldLength;
-    Offset lengthLeft = 0;
-    for (const ReplacedBytes& group : record.groups) {
-        if (group.written.empty())
-            continue;
-        if (!oldLength)
-            oldLength = lengthLeft = *group.lengthBefore;
-        for (const auto& [offset, value] : group.written) {
-            if (!left.contains(offset)) {
-                if (const auto before = group.before.find(offset); before != group.before.end())
-                    old[offset] = before->second;
-            }
-            left[offset] = value;
-            lengthLeft = std::max(lengthLeft, offset + 1);
-        }
-    }
-
     const std::string refused = "Could not undo the save into \"" + record.path +
                                 "\": the file has changed since (the emulator or another window "
                                 "saved into it). Nothing was written.";
     try {
         // A file that is gone is not made again, empty, only to refuse the undo.
         SaveStateFile file = SaveStateFile::openExisting(record.path);
-        if (oldLength) {
-            if (file.length() != lengthLeft)
+        if (file.identity() != record.identity)
+            return {Outcome::Kind::Failed, refused};
+        for (const auto& [offset, value] : record.left)
+            if (file.readByte(offset) != value)
                 return {Outcome::Kind::Failed, refused};
-            for (const auto& [offset, value] : left)
-                if (file.readByte(offset) != value)
-                    return {Outcome::Kind::Failed, refused};
-            for (const auto& [offset, value] : old)
-                file.writeByte(offset, value);
-            if (*oldLength < lengthLeft)
-                file.cutTo(*oldLength);
-        }
+        for (const auto& [offset, value] : record.before)
+            file.writeByte(offset, value);
+        if (record.oldLength && *record.oldLength < record.identity->length)
+            file.cutTo(*record.oldLength);
         file.close();
     } catch (const SaveStateError& error) {
-        // Once some of the old bytes are back, a second undo would find the file changed.
-        if (error.fileMayHaveChanged())
+        const std::string message = error.what();
+        if (!error.fileMayHaveChanged())
+            return {Outcome::Kind::Failed, message + ". The save was not undone."};
+        if (!notePartialUndo()) {
             lastSave_.reset();
-        return {Outcome::Kind::Failed, std::string(error.what()) + ". The save was not undone."};
+            return {Outcome::Kind::Failed, message + ". Part of the save may already be undone."};
+        }
+        return {Outcome::Kind::Failed, message + ". Part of the save may already be undone; "
+                                                 "Undo Save puts back the rest when tried again."};
     }
     lastSave_.reset();
     return {Outcome::Kind::Done, {}};
+}
+
+// After an undo that failed part-way, reads which bytes it put back and what the file is now, so
+// that the next undo checks against that and finishes the rest.
+bool EditorState::notePartialUndo()
+{
+    SaveRecord& record = *lastSave_;
+    try {
+        SaveStateFile file = SaveStateFile::openExisting(record.path);
+        const std::optional<FileIdentity> identity = file.identity();
+        if (!identity)
+            return false;
+        for (auto it = record.left.begin(); it != record.left.end();) {
+            if (it->first >= identity->length) {
+                // Cut off already; a length that was not cut back fails the next check instead.
+                if (record.oldLength && identity->length <= *record.oldLength) {
+                    it = record.left.erase(it);
+                    continue;
+                }
+            } else if (const auto before = record.before.find(it->first);
+                       before != record.before.end() && file.readByte(it->first) == before->second) {
+                it->second = before->second;
+            }
+            ++it;
+        }
+        file.close();
+        record.identity = identity;
+        return true;
+    } catch (const SaveStateError&) {
+        return false;
+    }
 }
 
 }  // namespace korvalla

@@ -2,6 +2,7 @@
 
 #include "core/save_state_file.h"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -107,16 +108,26 @@ public:
     // Whether there is a last save to undo: one that wrote at least one group, since the last load.
     bool canUndoSave() const { return lastSave_.has_value(); }
     // Puts back every byte the last save wrote and its file's old length, in one opening of the
-    // file, unless some byte no longer holds what the save wrote or the length changed: then
-    // nothing is written. The field texts and cheat captions stay as they are.
+    // file, unless the file changed since in any way the save did not make (another write,
+    // another length, another file at the path): then nothing is written. An undo that fails
+    // part-way stays on offer and puts back the rest when tried again. The field texts and cheat
+    // captions stay as they are.
     Outcome undoSave();
 
 private:
-    // The groups of the last save that changed the file, in the order they were written.
+    // What the last save left in the file, and how to take it back.
     struct SaveRecord {
         std::string path;
-        std::vector<ReplacedBytes> groups;
+        std::map<Offset, Byte> left;     // every byte the save wrote, as it left it
+        std::map<Offset, Byte> before;   // what those inside the old end held before the save
+        std::optional<Offset> oldLength; // where the save lengthened the file, its old length
+        std::optional<FileIdentity> identity;  // the file as the save left it
     };
+
+    static SaveRecord recordOf(std::string path, const std::vector<ReplacedBytes>& groups);
+    static std::optional<FileIdentity> identityOf(const std::string& path);
+    void keepRecord(SaveRecord record, std::optional<FileIdentity> identity);
+    bool notePartialUndo();
 
     const EditorDefinition* definition_;
     std::string currentPath_;

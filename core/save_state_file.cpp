@@ -1,5 +1,6 @@
 #include "core/save_state_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <utility>
@@ -54,7 +55,9 @@ SaveStateFile SaveStateFile::openExisting(const std::string& path)
 SaveStateFile SaveStateFile::openWith(const std::string& path, int flags)
 {
     // Without O_NONBLOCK, opening a file under another program's lease waits for the kernel's
-    // lease-break time (45 s by default) with the windows frozen.
+    // lease-break time (45 s by default) with the windows frozen. The flag is left set: reads and
+    // writes of a regular file ignore it, and any other file that answers "try again" has it
+    // cleared then (waitOnBusyFile), which saves a call in every group.
     int descriptor;
     do {
         descriptor = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | flags, 0666);
@@ -63,11 +66,7 @@ SaveStateFile SaveStateFile::openWith(const std::string& path, int flags)
         throw SaveStateError("open", path, "the file is busy in another program");
     if (descriptor < 0)
         throw SaveStateError("open", path, errno);
-    SaveStateFile file(path, descriptor);
-    // Of the flags F_SETFL changes, only O_NONBLOCK was set, so clearing them all clears it.
-    if (::fcntl(descriptor, F_SETFL, 0) < 0)
-        throw SaveStateError("open", path, errno);
-    return file;
+    return SaveStateFile(path, descriptor);
 }
 
 SaveStateFile::SaveStateFile(std::string path, int descriptor)
@@ -83,6 +82,7 @@ SaveStateFile::SaveStateFile(SaveStateFile&& other) noexcept
       block_(other.block_),
       pending_(std::move(other.pending_)),
       cutTo_(other.cutTo_),
+      length_(other.length_),
       wroteToFile_(other.wroteToFile_)
 {
 }
@@ -111,22 +111,49 @@ void SaveStateFile::readBlockAt(Offset offset)
     blockStart_ = start;
 }
 
-// Reads up to `size` bytes from `first` and gives how many lay inside the file.
+// Reads up to `size` bytes from `first` and gives how many lay inside the file. A short read means
+// the end of the file, so the length is learnt there instead of read again and again.
 std::size_t SaveStateFile::readRun(Offset first, Byte* bytes, std::size_t size)
 {
     std::size_t length = 0;
-    while (length < size) {
+    if (length_)
+        size = first < *length_ ? std::min<Offset>(size, *length_ - first) : 0;
+    while (length < size && (!length_ || first + length < *length_)) {
         const ssize_t got = ::pread(descriptor_, bytes + length, size - length,
                                     static_cast<off_t>(first + length));
         if (got < 0 && errno == EINTR)
             continue;
+        if (got < 0 && errno == EAGAIN) {
+            waitOnBusyFile("read from");
+            continue;
+        }
         if (got < 0)
             throw SaveStateError("read from", path_, errno, wroteToFile_);
-        if (got == 0)
-            break;  // end of file
         length += static_cast<std::size_t>(got);
+        if (length < size)
+            learnLength();
+        if (got == 0)
+            break;
     }
     return length;
+}
+
+Offset SaveStateFile::learnLength()
+{
+    if (!length_) {
+        struct stat status {};
+        if (::fstat(descriptor_, &status) != 0)
+            throw SaveStateError("read from", path_, errno, wroteToFile_);
+        length_ = static_cast<Offset>(status.st_size);
+    }
+    return *length_;
+}
+
+void SaveStateFile::waitOnBusyFile(std::string_view action)
+{
+    // Of the flags F_SETFL changes, only O_NONBLOCK was set, so clearing them all clears it.
+    if (::fcntl(descriptor_, F_SETFL, 0) != 0)
+        throw SaveStateError(action, path_, errno, wroteToFile_);
 }
 
 void SaveStateFile::writeByte(Offset offset, Byte value)
@@ -134,12 +161,21 @@ void SaveStateFile::writeByte(Offset offset, Byte value)
     pending_[offset] = value;
 }
 
-Offset SaveStateFile::length()
+std::optional<FileIdentity> SaveStateFile::identity()
 {
     struct stat status {};
     if (::fstat(descriptor_, &status) != 0)
-        throw SaveStateError("read from", path_, errno, wroteToFile_);
-    return static_cast<Offset>(status.st_size);
+        return std::nullopt;
+    if (!wroteToFile_)
+        length_ = static_cast<Offset>(status.st_size);
+    constexpr std::int64_t billion = 1'000'000'000;
+    return FileIdentity{
+        .device = static_cast<std::uint64_t>(status.st_dev),
+        .file = static_cast<std::uint64_t>(status.st_ino),
+        .length = static_cast<std::uint64_t>(status.st_size),
+        .modified = status.st_mtim.tv_sec * billion + status.st_mtim.tv_nsec,
+        .changed = status.st_ctim.tv_sec * billion + status.st_ctim.tv_nsec,
+    };
 }
 
 void SaveStateFile::cutTo(Offset length)
@@ -149,8 +185,6 @@ void SaveStateFile::cutTo(Offset length)
 
 void SaveStateFile::writePending(ReplacedBytes* replaced)
 {
-    if (replaced && !pending_.empty())
-        replaced->lengthBefore = length();
     std::vector<Byte> run, before;
     for (auto it = pending_.begin(); it != pending_.end();) {
         const Offset first = it->first;
@@ -167,6 +201,10 @@ void SaveStateFile::writePending(ReplacedBytes* replaced)
                                          static_cast<off_t>(first + done));
             if (put < 0 && errno == EINTR)
                 continue;
+            if (put < 0 && errno == EAGAIN) {
+                waitOnBusyFile("write to");
+                continue;
+            }
             if (put < 0)
                 throw SaveStateError("write to", path_, errno, wroteToFile_);
             if (put == 0)
@@ -181,6 +219,8 @@ void SaveStateFile::writePending(ReplacedBytes* replaced)
         }
     }
     pending_.clear();
+    if (replaced && length_)
+        replaced->lengthBefore = length_;
     if (cutTo_) {
         if (::ftruncate(descriptor_, static_cast<off_t>(*cutTo_)) != 0)
             throw SaveStateError("write to", path_, errno, wroteToFile_);
@@ -188,7 +228,7 @@ void SaveStateFile::writePending(ReplacedBytes* replaced)
     }
 }
 
-void SaveStateFile::close(ReplacedBytes* replaced)
+void SaveStateFile::close(ReplacedBytes* replaced, std::optional<FileIdentity>* after)
 {
     writePending(replaced);
     if (wroteToFile_) {
@@ -202,6 +242,8 @@ void SaveStateFile::close(ReplacedBytes* replaced)
         if (flushed != 0 && errno != EINVAL)
             throw SaveStateError("write to", path_, errno, true);
     }
+    if (after)
+        *after = identity();
     const int descriptor = std::exchange(descriptor_, -1);
     // After close() fails the descriptor is released all the same on Linux; retrying is wrong.
     if (::close(descriptor) != 0 && errno != EINTR)

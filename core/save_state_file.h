@@ -32,9 +32,23 @@ private:
 // What one group's writes replaced, so that they can be put back: every byte that reached the file,
 // and the value it had before where it lay inside the file.
 struct ReplacedBytes {
-    std::optional<Offset> lengthBefore;  // the file's length before the group wrote, once known
+    // The file's length before the group wrote; known only where a run reached past the end, since
+    // a group whose runs all lie inside the file leaves its length as it was.
+    std::optional<Offset> lengthBefore;
     std::map<Offset, Byte> before;
     std::map<Offset, Byte> written;
+};
+
+// What tells a file and its last change apart without reading it: another file at the path, a
+// rename in between, or any write since gives a different identity.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;
+    std::uint64_t length = 0;
+    std::int64_t modified = 0;  // nanoseconds since the epoch
+    std::int64_t changed = 0;   // the status change, which a rename or a write moves on too
+
+    bool operator==(const FileIdentity&) const = default;
 };
 
 // One opening of a save-state file, treated as a plain array of bytes. It lives for one group of
@@ -62,14 +76,15 @@ public:
     Byte readByte(Offset offset);
     // A write past the end lengthens the file; the gap reads as 0.
     void writeByte(Offset offset, Byte value);
-    // The file's length now, before the group's own writes.
-    Offset length();
+    // The file as it is now, before the group's own writes; none if the system cannot say.
+    std::optional<FileIdentity> identity();
     // Cuts the file to `length` bytes when the group closes, after its writes.
     void cutTo(Offset length);
     // Writes what the group wrote, flushes it to the device and closes; throws SaveStateError if
     // any of it fails. With `replaced`, the bytes each run overwrites are read just before it is
     // written, and everything that reached the file is recorded there, also when a write fails.
-    void close(ReplacedBytes* replaced = nullptr);
+    // With `after`, the file's identity once flushed is kept there.
+    void close(ReplacedBytes* replaced = nullptr, std::optional<FileIdentity>* after = nullptr);
 
 private:
     SaveStateFile(std::string path, int descriptor);
@@ -77,6 +92,8 @@ private:
     void readBlockAt(Offset offset);
     void writePending(ReplacedBytes* replaced);
     std::size_t readRun(Offset first, Byte* bytes, std::size_t size);
+    Offset learnLength();
+    void waitOnBusyFile(std::string_view action);
 
     static constexpr Offset blockSize = 512;
 
@@ -87,6 +104,7 @@ private:
     std::array<Byte, blockSize> block_{};
     std::map<Offset, Byte> pending_;
     std::optional<Offset> cutTo_;
+    std::optional<Offset> length_;  // the length before the group's writes, once asked for
     bool wroteToFile_ = false;
 };
 

@@ -32,6 +32,8 @@ const Changes cheatGroup{{0x04, 0x11}, {0x05, 0x11}, {0x10, 0x22}, {0x11, 0x22}}
 const Changes bothGroups{{0x04, 0x11}, {0x05, 0x11}, {0x10, 0x22}, {0x11, 0x22}, {0x20, 9}};
 
 const std::string stopped = ". The save stopped there; the changes made before it are already in the file.";
+const std::string mayHaveStopped =
+    ". The save stopped there; the changes made before it may already be in the file.";
 
 class SaveFaultTest : public ::testing::Test {
 protected:
@@ -57,13 +59,35 @@ protected:
     }
 };
 
-TEST_F(SaveFaultTest, EachWriteGroupIsFlushedBeforeItsCloseAndALoadIsNot)
+// Each run's old bytes are read just before it is written, each group that wrote is flushed before
+// its close, the file is looked at once per save, after the last flush, and a load only reads.
+TEST_F(SaveFaultTest, ASaveMakesOnlyTheCallsItNeeds)
 {
     ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
-    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"open", "pwrite", "pwrite", "fdatasync", "close",
-                                                     "open", "pwrite", "fdatasync", "close"}));
+    EXPECT_EQ(takeCalls(), (std::vector<std::string>{
+                               "open", "pread", "pwrite", "pread", "pwrite", "fdatasync", "close",
+                               "open", "pread", "pwrite", "fdatasync", "fstat", "close"}));
     ASSERT_EQ(state.load(path).kind, Outcome::Kind::Done);
-    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"open", "close"}));
+    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"open", "pread", "fstat", "close"}))
+        << "the file ends inside the block read: its end is learnt once, not read again";
+}
+
+TEST(SaveFaultLength, TheLengthIsLearntOnlyWhereARunReachesPastTheEnd)
+{
+    TempDir dir;
+    const std::string path = dir.file("state.sav");
+    writeFile(path, patternBytes(0x11));  // ends inside the cheat's second run
+    EditorState state(twoGroups);
+    ASSERT_EQ(state.load(path).kind, Outcome::Kind::Done);
+    state.toggle(0);
+    state.setFieldText(0, "9");
+    takeCalls();
+    ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
+    EXPECT_EQ(takeCalls(), (std::vector<std::string>{
+                               "open", "pread", "pwrite", "pread", "fstat", "pwrite", "fdatasync", "close",
+                               "open", "pread", "fstat", "pwrite", "fdatasync", "fstat", "close"}));
+    ASSERT_EQ(state.undoSave().kind, Outcome::Kind::Done);
+    EXPECT_EQ(readFile(path), patternBytes(0x11));
 }
 
 struct Fault {
@@ -100,17 +124,19 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"FirstWriteOfTheFirstGroup", SystemCall::Pwrite, 1, EIO,
               "Could not write to \"P\": Input/output error", {}},
         Fault{"SecondWriteOfTheFirstGroup", SystemCall::Pwrite, 2, EIO,
-              "Could not write to \"P\": Input/output error" + stopped, {{0x04, 0x11}, {0x05, 0x11}}},
+              "Could not write to \"P\": Input/output error" + mayHaveStopped, {{0x04, 0x11}, {0x05, 0x11}}},
+        Fault{"ReadAfterTheFirstWriteOfAGroup", SystemCall::Pread, 2, EIO,
+              "Could not read from \"P\": Input/output error" + mayHaveStopped, {{0x04, 0x11}, {0x05, 0x11}}},
         Fault{"FlushOfTheFirstGroup", SystemCall::Fdatasync, 1, ENOSPC,
-              "Could not write to \"P\": No space left on device" + stopped, cheatGroup},
+              "Could not write to \"P\": No space left on device" + mayHaveStopped, cheatGroup},
         Fault{"CloseOfTheFirstGroup", SystemCall::Close, 1, EIO,
-              "Could not close \"P\": Input/output error" + stopped, cheatGroup},
+              "Could not close \"P\": Input/output error" + mayHaveStopped, cheatGroup},
         Fault{"OpenOfTheFieldGroup", SystemCall::Open, 2, EACCES,
               "Could not open \"P\": Permission denied" + stopped, cheatGroup},
         Fault{"WriteOfTheFieldGroup", SystemCall::Pwrite, 3, ENOSPC,
               "Could not write to \"P\": No space left on device" + stopped, cheatGroup},
         Fault{"FlushOfTheFieldGroup", SystemCall::Fdatasync, 2, EIO,
-              "Could not write to \"P\": Input/output error" + stopped, bothGroups},
+              "Could not write to \"P\": Input/output error" + mayHaveStopped, bothGroups},
         Fault{"InterruptedOpen", SystemCall::Open, 1, EINTR, "", bothGroups},
         Fault{"InterruptedWrite", SystemCall::Pwrite, 1, EINTR, "", bothGroups},
         Fault{"InterruptedFlush", SystemCall::Fdatasync, 2, EINTR, "", bothGroups},
@@ -138,6 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, UndoAfterFault,
     ::testing::Values(
         Fault{"SecondWriteOfTheFirstGroup", SystemCall::Pwrite, 2, EIO, "", {{0x04, 0x11}, {0x05, 0x11}}},
+        Fault{"ReadAfterTheFirstWriteOfAGroup", SystemCall::Pread, 2, EIO, "", {{0x04, 0x11}, {0x05, 0x11}}},
         Fault{"CloseOfTheFirstGroup", SystemCall::Close, 1, EIO, "", cheatGroup},
         Fault{"OpenOfTheFieldGroup", SystemCall::Open, 2, EACCES, "", cheatGroup},
         Fault{"FlushOfTheFieldGroup", SystemCall::Fdatasync, 2, EIO, "", bothGroups}),
@@ -155,21 +182,45 @@ TEST_F(SaveFaultTest, ASaveThatWroteNothingKeepsTheUndoOfTheSaveBefore)
     EXPECT_EQ(readFile(path), patternBytes(0x30));
 }
 
-TEST_F(SaveFaultTest, AnUndoWhoseWriteFailsSaysSoAndIsOfferedAgainOnlyIfNothingWasWritten)
+TEST_F(SaveFaultTest, AnUndoThatFailsStaysOnOfferAndFinishesWhenTriedAgain)
 {
-    for (const int nth : {1, 2}) {
+    const std::string failed = "Could not write to \"" + path + "\": No space left on device";
+    const std::vector<std::pair<int, std::string>> failures{
+        {1, failed + ". The save was not undone."},
+        {2, failed + ". Part of the save may already be undone; Undo Save puts back the rest when tried again."},
+        {3, failed + ". Part of the save may already be undone; Undo Save puts back the rest when tried again."},
+    };
+    for (const auto& [nth, message] : failures) {
+        SCOPED_TRACE("failing write " + std::to_string(nth));
         ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
         takeCalls();
-        failCall(SystemCall::Pwrite, nth, EIO);
+        failCall(SystemCall::Pwrite, nth, ENOSPC);
         const Outcome outcome = state.undoSave();
         takeCalls();
         EXPECT_EQ(outcome.kind, Outcome::Kind::Failed);
-        std::string expected = "Could not write to \"" + path + "\": Input/output error. The save was not undone.";
-        EXPECT_EQ(outcome.message, expected);
-        EXPECT_EQ(state.canUndoSave(), nth == 1) << "failing write " << nth;
-        state.load(path);  // a fresh start for the next round
-        takeCalls();
+        EXPECT_EQ(outcome.message, message);
+        ASSERT_TRUE(state.canUndoSave());
+
+        const Outcome retried = state.undoSave();
+        EXPECT_EQ(retried.kind, Outcome::Kind::Done) << retried.message;
+        EXPECT_EQ(readFile(path), patternBytes(0x30));
     }
+}
+
+TEST_F(SaveFaultTest, AnUndoThatFailedPartWayIsRefusedWhenTheFileChangesBeforeItsRetry)
+{
+    ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
+    failCall(SystemCall::Pwrite, 2, EIO);
+    ASSERT_EQ(state.undoSave().kind, Outcome::Kind::Failed);
+    takeCalls();
+    Bytes changedMeanwhile = readFile(path);
+    changedMeanwhile[0x2F] ^= 0xFF;
+    waitForTheClockToMove();
+    writeFile(path, changedMeanwhile);
+
+    const Outcome retried = state.undoSave();
+    EXPECT_EQ(retried.kind, Outcome::Kind::Failed);
+    EXPECT_EQ(readFile(path), changedMeanwhile);
 }
 
 TEST_F(SaveFaultTest, AnUndoIsOneFlushedGroup)
@@ -177,7 +228,25 @@ TEST_F(SaveFaultTest, AnUndoIsOneFlushedGroup)
     ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
     takeCalls();
     ASSERT_EQ(state.undoSave().kind, Outcome::Kind::Done);
-    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"open", "pwrite", "pwrite", "pwrite", "fdatasync", "close"}));
+    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"open", "fstat", "pread", "pwrite", "pwrite",
+                                                     "pwrite", "fdatasync", "close"}));
+}
+
+TEST(SaveFaultOrder, ThirteenHeartsWritesItsFirstGroupFirst)
+{
+    TempDir dir;
+    const std::string path = dir.file("super2.zs1");
+    writeFile(path, patternBytes(0x1100));
+    EditorState state(snesEditors().at(1));
+    ASSERT_EQ(state.load(path).kind, Outcome::Kind::Done);
+    state.toggle(6);  // "13 Hearts": 0xD31, then 0xD2D in an opening of its own
+    takeCalls();
+    failCall(SystemCall::Open, 2, EACCES);
+    ASSERT_EQ(state.save().kind, Outcome::Kind::Failed);
+    takeCalls();
+    Bytes expected = patternBytes(0x1100);
+    expected[0xD31] = 0xD0;
+    EXPECT_EQ(readFile(path), expected);
 }
 
 TEST(SaveFaultLoad, AnInterruptedOpenIsRetried)
@@ -190,7 +259,7 @@ TEST(SaveFaultLoad, AnInterruptedOpenIsRetried)
     failCall(SystemCall::Open, 1, EINTR);
     EXPECT_EQ(state.load(path).kind, Outcome::Kind::Done);
     EXPECT_EQ(state.fieldText(0), "42");
-    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"open", "open", "close"}));
+    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"open", "open", "pread", "fstat", "close"}));
 }
 
 // Runs `work` in a child process and returns what it wrote to the pipe; the child must end with
@@ -234,7 +303,7 @@ TEST(FileSizeLimit, AGrowingSaveFailsWithAMessageInsteadOfKillingTheProgram)
         state.toggle(0);  // "All Weapons": 0x105F..0x106C, across the limit at 4200 = 0x1068
         return state.save().message;
     });
-    EXPECT_EQ(said, "Could not write to \"" + path + "\": File too large" + stopped);
+    EXPECT_EQ(said, "Could not write to \"" + path + "\": File too large" + mayHaveStopped);
     const Bytes inFile = readFile(path);
     ASSERT_EQ(inFile.size(), 4200u);
     EXPECT_EQ(Bytes(inFile.begin() + 0x105F, inFile.end()), Bytes(9, 1));

@@ -5,12 +5,16 @@
 #include <fcntl.h>
 #include <map>
 #include <utility>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 extern "C" {
 int __real_open(const char* path, int flags, ...);
+ssize_t __real_pread(int descriptor, void* data, size_t size, off_t offset);
 ssize_t __real_pwrite(int descriptor, const void* data, size_t size, off_t offset);
+int __real_fstat(int descriptor, struct stat* status);
+int __real_fcntl(int descriptor, int command, ...);
 int __real_fdatasync(int descriptor);
 int __real_close(int descriptor);
 }
@@ -69,6 +73,25 @@ int __wrap_open(const char* path, int flags, ...)
         va_end(arguments);
     }
     return failsNow(SystemCall::Open, "open") ? -1 : __real_open(path, flags, mode);
+}
+
+ssize_t __wrap_pread(int descriptor, void* data, size_t size, off_t offset)
+{
+    return failsNow(SystemCall::Pread, "pread") ? -1 : __real_pread(descriptor, data, size, offset);
+}
+
+int __wrap_fstat(int descriptor, struct stat* status)
+{
+    return failsNow(SystemCall::Fstat, "fstat") ? -1 : __real_fstat(descriptor, status);
+}
+
+int __wrap_fcntl(int descriptor, int command, ...)
+{
+    va_list arguments;
+    va_start(arguments, command);
+    void* argument = va_arg(arguments, void*);  // an int or a pointer, as the command takes
+    va_end(arguments);
+    return failsNow(SystemCall::Fcntl, "fcntl") ? -1 : __real_fcntl(descriptor, command, argument);
 }
 
 ssize_t __wrap_pwrite(int descriptor, const void* data, size_t size, off_t offset)

@@ -8,14 +8,14 @@ namespace korvalla::testing {
 // The system calls through which the engine touches a file. A test executable linked with
 // `-Wl,--wrap=` for each of them passes every call on to the system, records it, and can make
 // one of them fail.
-enum class SystemCall { Open, Pwrite, Fdatasync, Close };
+enum class SystemCall { Open, Pread, Pwrite, Fdatasync, Fstat, Fcntl, Close };
 
 // Makes the `nth` call of `call` from now on (1 for the next one) fail with `error`, without
 // doing its work; a failing close still releases the descriptor, as Linux does.
 void failCall(SystemCall call, int nth, int error);
 
 // Clears the failures set and returns the calls made since the last take, in order, as "open",
-// "pwrite", "fdatasync" and "close".
+// "pread", "pwrite", "fdatasync", "fstat", "fcntl" and "close".
 std::vector<std::string> takeCalls();
 
 }  // namespace korvalla::testing

@@ -3,6 +3,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <stdexcept>
 #include <sys/inotify.h>
@@ -46,6 +47,19 @@ Bytes readFile(const std::string& path)
     if (!in)
         throw std::runtime_error("cannot read " + path);
     return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void waitForTheClockToMove()
+{
+    timespec start{}, now{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &start);
+    for (int i = 0; i < 1000; ++i) {
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        if (now.tv_sec != start.tv_sec || now.tv_nsec != start.tv_nsec)
+            return;
+        const timespec pause{0, 1'000'000};
+        ::nanosleep(&pause, nullptr);
+    }
 }
 
 FileActivity::FileActivity(const std::string& path)

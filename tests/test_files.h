@@ -29,6 +29,11 @@ Bytes patternBytes(std::size_t size);
 void writeFile(const std::string& path, const Bytes& bytes);
 Bytes readFile(const std::string& path);
 
+// Waits, up to a second, until the clock that stamps a file's changes has moved on, so that a
+// change made now cannot carry the same time as one made before (another program saving within
+// the same tick of that clock as the editor cannot be told from it).
+void waitForTheClockToMove();
+
 // Records, in order, the openings, modifications and closings of one file as the kernel reports
 // them: "open", "write" (once for any run of modifications) and "close".
 class FileActivity {

@@ -88,6 +88,12 @@ protected:
         ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
     }
 
+    static Bytes changed(Bytes bytes, Offset offset)
+    {
+        bytes[offset] ^= 0xFF;
+        return bytes;
+    }
+
     std::string refused() const
     {
         return "Could not undo the save into \"" + path + "\": the file has changed since (the "
@@ -95,19 +101,36 @@ protected:
     }
 };
 
+// Whatever another program did to the file since the save, the undo writes nothing: the file is
+// left as that program left it, and the undo stays on offer.
 TEST_F(UndoTest, IsRefusedWritingNothingWhenTheFileChangedSince)
 {
     const Bytes saved = readFile(path);
-    const std::vector<std::pair<const char*, std::function<void(Bytes&)>>> changes{
-        {"a written byte", [](Bytes& bytes) { bytes[0x1066] = 0x42; }},  // the emulator saved over it
-        {"a longer file", [](Bytes& bytes) { bytes.push_back(0); }},
-        {"a shorter file", [](Bytes& bytes) { bytes.pop_back(); }},
+    const std::vector<std::pair<const char*, std::function<void()>>> changes{
+        {"a written byte", [&] { writeFile(path, changed(saved, 0x1066)); }},
+        {"a byte the save did not write", [&] { writeFile(path, changed(saved, 0x10)); }},
+        {"a longer file", [&] { Bytes longer = saved; longer.push_back(0); writeFile(path, longer); }},
+        {"a shorter file", [&] { writeFile(path, Bytes(saved.begin(), saved.end() - 1)); }},
+        {"a rewrite of the same length and bytes", [&] { writeFile(path, saved); }},
+        {"another file put in its place", [&] {
+             const std::string other = dir.file("newer");
+             writeFile(other, saved);
+             std::filesystem::rename(other, path);
+         }},
+        {"a rename away and back", [&] {
+             std::filesystem::rename(path, dir.file("away"));
+             std::filesystem::rename(dir.file("away"), path);
+         }},
     };
     for (const auto& [what, change] : changes) {
         SCOPED_TRACE(what);
-        Bytes changedSince = saved;
-        change(changedSince);
-        writeFile(path, changedSince);
+        ASSERT_EQ(state.load(path).kind, Outcome::Kind::Done);
+        writeFile(path, original);
+        ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
+        ASSERT_EQ(readFile(path), saved);
+        waitForTheClockToMove();
+        change();
+        const Bytes changedSince = readFile(path);
 
         const Outcome outcome = state.undoSave();
         EXPECT_EQ(outcome.kind, Outcome::Kind::Failed);
@@ -117,15 +140,55 @@ TEST_F(UndoTest, IsRefusedWritingNothingWhenTheFileChangedSince)
     }
 }
 
-TEST_F(UndoTest, IgnoresChangesToBytesTheSaveDidNotWrite)
+// Korvalla 4T's save lengthens an empty file; Korvalla 1 then saves a byte inside the part it added.
+TEST(UndoOfAGrowingSave, IsRefusedAfterAnotherSaveInsideThePartItAdded)
 {
-    Bytes changedElsewhere = readFile(path);
-    changedElsewhere[0x10] = 0x42;
-    writeFile(path, changedElsewhere);
+    TempDir dir;
+    const std::string path = dir.file("shared.ss0");
+    writeFile(path, {});
+    EditorState nes4(nesEditors().at(3)), nes1(nesEditors().at(0));
+    ASSERT_EQ(nes4.load(path).kind, Outcome::Kind::Done);
+    nes4.toggle(0);  // "All Items", up to 0x209F
+    ASSERT_EQ(nes4.save().kind, Outcome::Kind::Done);
+    ASSERT_EQ(readFile(path).size(), 0x20A0u);
+    ASSERT_EQ(nes1.load(path).kind, Outcome::Kind::Done);
+    nes1.setFieldText(0, "5");  // lives at 0x203F
+    ASSERT_EQ(nes1.save().kind, Outcome::Kind::Done);
+    const Bytes bothSaves = readFile(path);
+
+    const Outcome outcome = nes4.undoSave();
+    EXPECT_EQ(outcome.kind, Outcome::Kind::Failed) << "the undo cut away Korvalla 1's save";
+    EXPECT_EQ(readFile(path), bothSaves);
+
+    ASSERT_EQ(nes1.undoSave().kind, Outcome::Kind::Done);
+    Bytes firstSaveOnly(0x20A0, 0);
+    std::fill(firstSaveOnly.begin() + 0x209C, firstSaveOnly.end(), 0xFF);
+    EXPECT_EQ(readFile(path), firstSaveOnly);
+}
+
+// Two runs of one save write the same bytes with different values; the undo puts back what each
+// byte held before the first of them.
+TEST(UndoOfOverlappingRuns, PutsBackTheValueFromBeforeTheFirstWrite)
+{
+    const EditorDefinition overlapping{
+        .id = "Test",
+        .caption = "Test Editor",
+        .cheats = {{"First", "Command2", {{fill(0x10, 4, 0x11)}}},
+                   {"Second", "Command3", {{fill(0x12, 4, 0x22)}}}},
+    };
+    TempDir dir;
+    const std::string path = dir.file("state.sav");
+    writeFile(path, patternBytes(0x14));  // the second run also lengthens the file
+    EditorState state(overlapping);
+    ASSERT_EQ(state.load(path).kind, Outcome::Kind::Done);
+    state.toggle(0);
+    state.toggle(1);
+    ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
+    Bytes saved = patternBytes(0x10);
+    saved.insert(saved.end(), {0x11, 0x11, 0x22, 0x22, 0x22, 0x22});
+    ASSERT_EQ(readFile(path), saved);
     ASSERT_EQ(state.undoSave().kind, Outcome::Kind::Done);
-    Bytes expected = original;
-    expected[0x10] = 0x42;
-    EXPECT_EQ(readFile(path), expected);
+    EXPECT_EQ(readFile(path), patternBytes(0x14));
 }
 
 TEST_F(UndoTest, IsForgottenByANewLoadAlsoACancelledOne)
