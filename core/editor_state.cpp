@@ -13,7 +13,7 @@ EditorState::EditorState(const EditorDefinition& definition)
         cheatCaptions_.push_back(cheat.name);
 }
 
-Outcome EditorState::load(const std::string& name)
+Outcome EditorState::load(const std::string& name, MissingFile missing)
 {
     currentPath_.clear();
     lastSave_.reset();
@@ -21,7 +21,8 @@ Outcome EditorState::load(const std::string& name)
         return {Outcome::Kind::Skipped, {}};
     try {
         std::vector<std::string> texts;
-        SaveStateFile file = SaveStateFile::open(name);
+        SaveStateFile file = missing == MissingFile::Create ? SaveStateFile::open(name)
+                                                            : SaveStateFile::openExisting(name);
         for (const ByteField& field : definition_->fields)
             texts.push_back(byteToText(file.readByte(field.offset)));
         file.close();

@@ -72,6 +72,9 @@ struct EditorDefinition {
     std::optional<std::string> helpText{};
 };
 
+// What a load does with a name that no file has.
+enum class MissingFile { Create, Refuse };
+
 // What came of a load or a save. `Skipped` is a save without a current path, or a load of an empty
 // name; `Failed` carries a message for the user.
 struct Outcome {
@@ -96,7 +99,7 @@ public:
 
     // Remembers `name` and reads every field from it; an empty name only clears the current path.
     // On failure the current path is cleared too, so a later save cannot write into another file.
-    Outcome load(const std::string& name);
+    Outcome load(const std::string& name, MissingFile missing = MissingFile::Create);
     // Arms an unarmed cheat, disarms an armed one.
     void toggle(std::size_t cheat);
     void choose(std::string text);

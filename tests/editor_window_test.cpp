@@ -199,6 +199,8 @@ private slots:
     void undoSaveIsRefusedWhenTheFileChangedSince();
     void droppingAFileLoadsIt_data();
     void droppingAFileLoadsIt();
+    void boxesShowFileNamesAsTheyAre_data();
+    void boxesShowFileNamesAsTheyAre();
     void openAndSaveShortcutsWorkFromAFieldBox();
 };
 
@@ -346,30 +348,37 @@ void EditorWindowTest::fieldBoxTypingRules_data()
 {
     QTest::addColumn<QString>("loaded");
     // '<' Backspace, '^' select all, '[' Home, '-' Left, '{' select to the start,
-    // '*' an input method's commit of "99", '#' its commit of "5", other: typed
+    // '*' an input method's commit of "99", '#' its commit of "5", '~' its preedit of "9" before
+    // a commit, other: typed
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("caret");
+    QTest::addColumn<QString>("selected");
 
-    QTest::newRow("one digit into an empty box") << "" << "7" << "7" << 1;
-    QTest::newRow("a second digit is refused") << "" << "78" << "7" << 1;
-    QTest::newRow("a letter is typed like a digit") << "" << "x" << "x" << 1;
-    QTest::newRow("a loaded number shows whole") << "255" << "" << "255" << 3;
-    QTest::newRow("a digit after a loaded number") << "255" << "7" << "255" << 3;
-    QTest::newRow("a digit before a loaded number") << "255" << "[7" << "255" << 0;
-    QTest::newRow("a refused digit leaves the caret") << "255" << "[7<" << "255" << 0;
-    QTest::newRow("deleting a digit") << "255" << "<" << "25" << 2;
-    QTest::newRow("deleting then typing") << "255" << "<7" << "25" << 2;
-    QTest::newRow("deleting down to one, then typing") << "255" << "<<<7" << "7" << 1;
-    QTest::newRow("selecting all and typing") << "255" << "^7" << "7" << 1;
-    QTest::newRow("replacing one digit") << "1" << "^5" << "5" << 1;
-    QTest::newRow("replacing part of a loaded number") << "255" << "-{7" << "255" << 2;
-    QTest::newRow("input method: two digits into an empty box") << "" << "*" << "" << 0;
-    QTest::newRow("input method: one digit into an empty box") << "" << "#" << "5" << 1;
-    QTest::newRow("input method: two digits after a number") << "255" << "*" << "255" << 3;
-    QTest::newRow("input method: two digits before a number") << "255" << "[*" << "255" << 0;
-    QTest::newRow("input method: two digits over all") << "255" << "^*" << "255" << 3;
-    QTest::newRow("input method: one digit over all") << "255" << "^#" << "5" << 1;
+    QTest::newRow("one digit into an empty box") << "" << "7" << "7" << 1 << "";
+    QTest::newRow("a second digit is refused") << "" << "78" << "7" << 1 << "";
+    QTest::newRow("a letter is typed like a digit") << "" << "x" << "x" << 1 << "";
+    QTest::newRow("a loaded number shows whole") << "255" << "" << "255" << 3 << "";
+    QTest::newRow("a digit after a loaded number") << "255" << "7" << "255" << 3 << "";
+    QTest::newRow("a digit before a loaded number") << "255" << "[7" << "255" << 0 << "";
+    QTest::newRow("a refused digit leaves the caret") << "255" << "[7<" << "255" << 0 << "";
+    QTest::newRow("deleting a digit") << "255" << "<" << "25" << 2 << "";
+    QTest::newRow("deleting then typing") << "255" << "<7" << "25" << 2 << "";
+    QTest::newRow("deleting down to one, then typing") << "255" << "<<<7" << "7" << 1 << "";
+    QTest::newRow("selecting all") << "255" << "^" << "255" << 3 << "255";
+    QTest::newRow("selecting all and typing") << "255" << "^7" << "7" << 1 << "";
+    QTest::newRow("replacing one digit") << "1" << "^5" << "5" << 1 << "";
+    QTest::newRow("replacing part of a loaded number") << "255" << "-{7" << "255" << 2 << "25";
+    QTest::newRow("input method: two digits into an empty box") << "" << "*" << "" << 0 << "";
+    QTest::newRow("input method: one digit into an empty box") << "" << "#" << "5" << 1 << "";
+    QTest::newRow("input method: two digits after a number") << "255" << "*" << "255" << 3 << "";
+    QTest::newRow("input method: two digits before a number") << "255" << "[*" << "255" << 0 << "";
+    QTest::newRow("input method: two digits over all") << "255" << "^*" << "255" << 3 << "255";
+    QTest::newRow("input method: a digit after two refused over all") << "255" << "^*7" << "7" << 1 << "";
+    QTest::newRow("input method: preedit, then two digits over all") << "255" << "^~*" << "255" << 3 << "255";
+    QTest::newRow("input method: preedit, then one digit over all") << "255" << "^~#" << "5" << 1 << "";
+    QTest::newRow("input method: preedit, then two digits into an empty box") << "" << "~*" << "" << 0 << "";
+    QTest::newRow("input method: one digit over all") << "255" << "^#" << "5" << 1 << "";
 }
 
 void EditorWindowTest::fieldBoxTypingRules()
@@ -378,6 +387,7 @@ void EditorWindowTest::fieldBoxTypingRules()
     QFETCH(QString, keys);
     QFETCH(QString, shown);
     QFETCH(int, caret);
+    QFETCH(QString, selected);
     FieldBox box;
     box.show();
     QVERIFY(QTest::qWaitForWindowActive(&box));
@@ -385,6 +395,10 @@ void EditorWindowTest::fieldBoxTypingRules()
     auto commit = [&](const QString& text) {
         QInputMethodEvent event;
         event.setCommitString(text);
+        QApplication::sendEvent(&box, &event);
+    };
+    auto preedit = [&](const QString& text) {
+        QInputMethodEvent event(text, {});
         QApplication::sendEvent(&box, &event);
     };
     for (const QChar key : keys) {
@@ -402,11 +416,14 @@ void EditorWindowTest::fieldBoxTypingRules()
             commit("99");
         else if (key == '#')
             commit("5");
+        else if (key == '~')
+            preedit("9");
         else
             QTest::keyClicks(&box, QString(key));
     }
     QCOMPARE(box.text(), shown);
     QCOMPARE(box.cursorPosition(), caret);
+    QCOMPARE(box.selectedText(), selected);
 }
 
 void EditorWindowTest::fieldBoxRefusesLongPastesAndDrops()
@@ -685,26 +702,45 @@ void EditorWindowTest::undoSaveIsRefusedWhenTheFileChangedSince()
 
 void EditorWindowTest::droppingAFileLoadsIt_data()
 {
-    QTest::addColumn<QString>("dropped");  // '|' between the names of several
-    QTest::addColumn<bool>("loads");
-    QTest::newRow("one file") << "dropped.ss0" << true;
-    QTest::newRow("two files") << "dropped.ss0|other.ss0" << false;
-    QTest::newRow("a folder") << "folder" << false;
-    QTest::newRow("a web address") << "https://example.org/state.ss0" << false;
+    QTest::addColumn<QByteArray>("dropped");  // the bytes of the names, '|' between several
+    QTest::addColumn<QByteArray>("host");     // of a file URL
+    QTest::addColumn<int>("possible");        // the actions the source offers; Shift proposes a move
+    QTest::addColumn<bool>("withText");       // the source adds the path as plain text too
+    QTest::addColumn<int>("taken");           // the action the drop is taken as; 0: refused
+    QTest::addColumn<bool>("loads");          // otherwise a box says why, and nothing is loaded
+
+    const int copy = Qt::CopyAction, move = Qt::MoveAction, link = Qt::LinkAction;
+    QTest::newRow("one file") << QByteArray("dropped.ss0") << QByteArray() << copy << false << copy << true;
+    QTest::newRow("with the path as text too") << QByteArray("dropped.ss0") << QByteArray() << copy << true << copy << true;
+    QTest::newRow("a name in Latin-1") << QByteArray("st\xE9.ss0") << QByteArray() << copy << false << copy << true;
+    QTest::newRow("from localhost") << QByteArray("dropped.ss0") << QByteArray("localhost") << copy << false << copy << true;
+    QTest::newRow("a move is taken as a copy") << QByteArray("dropped.ss0") << QByteArray() << (copy | move | link) << false << copy << true;
+    QTest::newRow("or as a link") << QByteArray("dropped.ss0") << QByteArray() << (move | link) << false << link << true;
+    QTest::newRow("never as a move") << QByteArray("dropped.ss0") << QByteArray() << move << false << 0 << false;
+    QTest::newRow("a missing file") << QByteArray("missing.ss0") << QByteArray() << copy << false << copy << false;
+    QTest::newRow("two files") << QByteArray("dropped.ss0|other.ss0") << QByteArray() << copy << false << 0 << false;
+    QTest::newRow("a folder") << QByteArray("folder") << QByteArray() << copy << false << 0 << false;
+    QTest::newRow("another host") << QByteArray("dropped.ss0") << QByteArray("example.org") << copy << false << 0 << false;
+    QTest::newRow("a web address") << QByteArray("https://example.org/state.ss0") << QByteArray() << copy << false << 0 << false;
 }
 
 void EditorWindowTest::droppingAFileLoadsIt()
 {
-    QFETCH(QString, dropped);
+    QFETCH(QByteArray, dropped);
+    QFETCH(QByteArray, host);
+    QFETCH(int, possible);
+    QFETCH(bool, withText);
+    QFETCH(int, taken);
     QFETCH(bool, loads);
     TempDir dir;
     const std::string loaded = dir.file("loaded.ss0");
+    const std::string target = dir.file(dropped.split('|').front().toStdString());
     Bytes first(0x2800, 0), second(0x2800, 0);
     first[0x27C8] = 11;
     second[0x27C8] = 22;
     writeFile(loaded, first);
-    writeFile(dir.file("dropped.ss0"), second);
-    writeFile(dir.file("other.ss0"), second);
+    for (const char* name : {"dropped.ss0", "other.ss0", "st\xE9.ss0"})
+        writeFile(dir.file(name), second);
     std::filesystem::create_directory(dir.file("folder"));
 
     auto window = openWindow("Nes2");
@@ -713,25 +749,102 @@ void EditorWindowTest::droppingAFileLoadsIt()
     QCOMPARE(fire->text(), QString("11"));
 
     QList<QUrl> urls;
-    for (const QString& name : dropped.split('|'))
-        urls << (name.contains(':') ? QUrl(name)
-                                    : QUrl::fromLocalFile(QString::fromStdString(dir.file(name.toStdString()))));
+    for (const QByteArray& name : dropped.split('|')) {
+        const QByteArray path = QByteArray::fromStdString(dir.file(name.toStdString()));
+        urls << (name.contains(':') ? QUrl(QString::fromLatin1(name))
+                                    : QUrl::fromEncoded("file://" + host + path.toPercentEncoding("/")));
+    }
     QMimeData data;
     data.setUrls(urls);
+    if (withText)
+        data.setText(QString::fromStdString(target));
     const QPoint at = fire->rect().center();  // over a field box: the window takes the drop
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    const auto actions = Qt::DropActions(possible);
+    const Qt::DropAction proposed = actions & Qt::MoveAction ? Qt::MoveAction : Qt::CopyAction;
+    QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(fire, &enter);
-    QCOMPARE(enter.isAccepted(), loads);
-    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCOMPARE(enter.isAccepted(), taken != 0);
+    QDropEvent drop(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    drop.setDropAction(proposed);
     const auto boxes = boxesShownBy([&] { QApplication::sendEvent(fire, &drop); });
+    QCOMPARE(drop.isAccepted(), taken != 0);
+    if (taken)
+        QCOMPARE(int(drop.dropAction()), taken);
+
+    if (taken && !loads) {
+        QCOMPARE(boxes.size(), std::size_t(1));
+        QCOMPARE(boxes[0].text, QString::fromStdString("Could not open \"" + target + "\": No such file or directory"));
+        QVERIFY(!std::filesystem::exists(target));
+        retype(fire, "7");
+        QVERIFY(clickSave(window.get()).empty());  // like any failed load, it forgot the file before
+        QCOMPARE(readFile(loaded)[0x27C8], std::uint8_t(11));
+        return;
+    }
     QVERIFY(boxes.empty());
     QCOMPARE(fire->text(), QString(loads ? "22" : "11"));
 
     // The file shown is the one the next save goes to; a refused drop changed nothing.
     retype(fire, "7");
-    QVERIFY(clickSave(window.get()).size() == 1);
+    const auto saved = clickSave(window.get());
+    QCOMPARE(saved.size(), std::size_t(1));
     QCOMPARE(readFile(loaded)[0x27C8], std::uint8_t(loads ? 11 : 7));
-    QCOMPARE(readFile(dir.file("dropped.ss0"))[0x27C8], std::uint8_t(loads ? 7 : 22));
+    if (loads) {
+        QCOMPARE(saved[0].informativeText, QFile::decodeName(QByteArray::fromStdString(target)));
+        QCOMPARE(readFile(target)[0x27C8], std::uint8_t(7));
+    }
+    QCOMPARE(readFile(dir.file("other.ss0"))[0x27C8], std::uint8_t(22));
+}
+
+void EditorWindowTest::boxesShowFileNamesAsTheyAre_data()
+{
+    QTest::addColumn<QString>("name");  // '>': sixteen folders of 250 characters and a long name
+    QTest::newRow("tags") << "a<b>bold.ss0";
+    QTest::newRow("a link") << "<a href=\"https:example.org\">here.ss0";
+    QTest::newRow("an entity") << "&lt;3.ss0";
+    QTest::newRow("a path of 4,050 characters") << ">";
+}
+
+void EditorWindowTest::boxesShowFileNamesAsTheyAre()
+{
+    QFETCH(QString, name);
+    TempDir dir;
+    std::string path = dir.file("");
+    if (name == ">") {
+        for (int i = 0; i < 16; ++i) {
+            path += std::string(249, 'd') + "/";
+            std::filesystem::create_directory(path);
+        }
+        path += std::string(4050 - path.size() - 4, 'e') + ".ss0";
+    } else {
+        path += name.toStdString();
+    }
+    writeFile(path, patternBytes(0x2800));
+    auto window = openWindow("Nes1");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    const QPoint at = window->centralWidget()->geometry().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &enter);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QVERIFY(boxesShownBy([&] { QApplication::sendEvent(window.get(), &drop); }).empty());
+
+    std::vector<SeenBox> boxes = clickSave(window.get());
+    const auto undone = boxesShownBy([&] { action(window.get(), "Menufileundo")->trigger(); });
+    boxes.insert(boxes.end(), undone.begin(), undone.end());
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);  // the next save cannot open it
+    const auto failed = clickSave(window.get());
+    boxes.insert(boxes.end(), failed.begin(), failed.end());
+
+    QCOMPARE(boxes.size(), std::size_t(3));
+    const QString shown = QString::fromStdString(path);
+    QCOMPARE(boxes[0].informativeText, shown);
+    QCOMPARE(boxes[1].informativeText, shown);
+    QCOMPARE(boxes[2].text, "Could not open \"" + shown + "\": Is a directory");
+    for (const SeenBox& box : boxes) {
+        QVERIFY2(!box.readAsMarkup, qPrintable(box.text));
+        QVERIFY2(box.fitsOnScreen, qPrintable(box.text));
+    }
 }
 
 void EditorWindowTest::openAndSaveShortcutsWorkFromAFieldBox()

@@ -1,5 +1,9 @@
 #include "tests/window_helpers.h"
 
+#include <QLabel>
+#include <QScreen>
+#include <QTextDocument>
+
 #include <QAction>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -48,10 +52,27 @@ void whileRunning(const std::function<void()>& action, const std::function<void(
     action();
 }
 
+// What a reader reads: chances to wrap are not part of the text.
+QString read(QString text)
+{
+    return text.remove(QChar(0x200B));
+}
+
 void answerBox(QMessageBox* box, std::vector<SeenBox>& seen)
 {
-    seen.push_back({box->windowTitle(), box->text(), box->informativeText(), box->icon(),
-                    static_cast<int>(box->buttons().size())});
+    bool markup = false, whole = true;
+    for (const QLabel* label : box->findChildren<QLabel*>()) {
+        if (label->text().isEmpty())
+            continue;
+        markup |= label->textFormat() == Qt::RichText ||
+                  (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+        if (label->wordWrap())
+            whole &= label->height() >= label->heightForWidth(label->width());
+    }
+    const bool onScreen = box->screen()->availableGeometry().contains(box->frameGeometry());
+
+    seen.push_back({box->windowTitle(), read(box->text()), read(box->informativeText()), box->icon(),
+                    static_cast<int>(box->buttons().size()), markup, whole && onScreen});
     QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
 }
 

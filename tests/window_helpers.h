@@ -19,6 +19,8 @@ struct SeenBox {
     QString informativeText;
     QMessageBox::Icon icon;
     int buttonCount;
+    bool readAsMarkup;  // some text of it was shown as rich text
+    bool fitsOnScreen;  // the box lies on the screen and shows all of its text
 };
 
 // Runs `action` and answers every message box it opens with its OK button, as a user would.

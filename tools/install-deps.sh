@@ -33,5 +33,23 @@ echo "install-deps: installing ${missing[*]}"
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -q
-"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+lock_wait=300  # seconds to wait for another apt or dpkg to let go of the package lock
+
+# apt-get install waits for the lock by itself (and says so); apt-get update gives up at once.
+update_lists() {
+  local waited=0 said
+  until said=$("${sudo[@]}" apt-get update -q 2>&1); do
+    if ! grep -q 'Could not get lock' <<<"$said" || [ "$waited" -ge "$lock_wait" ]; then
+      printf '%s\n' "$said" >&2
+      return 1
+    fi
+    [ "$waited" -eq 0 ] &&
+      echo "install-deps: another apt or dpkg holds the package lists' lock; waiting up to $lock_wait s for it"
+    sleep 5
+    waited=$((waited + 5))
+  done
+  printf '%s\n' "$said"
+}
+
+update_lists
+"${sudo[@]}" apt-get install -y -q --no-install-recommends -o DPkg::Lock::Timeout="$lock_wait" "${missing[@]}"

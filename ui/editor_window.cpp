@@ -2,6 +2,7 @@
 
 #include "ui/caption_button.h"
 #include "ui/field_box.h"
+#include "ui/file_names.h"
 #include "ui/program.h"
 #include "ui/window_frame.h"
 
@@ -10,12 +11,12 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QMimeData>
 #include <QLabel>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPushButton>
+
+#include <filesystem>
 
 namespace korvalla::ui {
 
@@ -188,17 +189,17 @@ void EditorWindow::loadFile()
     // Offers the file in use again; setting the name also drops what the name box kept for its
     // own undo, which would otherwise grow with every load.
     if (!state_.currentPath().empty())
-        fileDialog_->selectFile(QFile::decodeName(state_.currentPath().c_str()));
+        fileDialog_->selectFile(QFile::decodeName(QByteArray::fromStdString(state_.currentPath())));
     const QString name = runModal(*fileDialog_, this) == QDialog::Accepted
                              ? fileDialog_->selectedFiles().value(0)
                              : QString();
 
-    load(name);
+    load(fileNameBytes(name), MissingFile::Create);
 }
 
-void EditorWindow::load(const QString& name)
+void EditorWindow::load(const std::string& name, MissingFile missing)
 {
-    const Outcome outcome = state_.load(QFile::encodeName(name).toStdString());
+    const Outcome outcome = state_.load(name, missing);
     undoEntry_->setEnabled(state_.canUndoSave());
     if (outcome.kind == Outcome::Kind::Failed) {
         showFailure(outcome.message);
@@ -218,51 +219,65 @@ void EditorWindow::save()
     if (outcome.kind == Outcome::Kind::Failed) {
         showFailure(outcome.message);
     } else if (outcome.kind == Outcome::Kind::Done) {
-        QMessageBox box(QMessageBox::Warning, windowTitle(), tr("Saved!"), QMessageBox::Ok, this);
-        box.setInformativeText(QFile::decodeName(state_.currentPath().c_str()));
-        runModal(box, this);
+        showBox(this, QMessageBox::Warning, windowTitle(), tr("Saved!"), shownText(state_.currentPath()));
     }
 }
 
 void EditorWindow::undoSave()
 {
-    const QString path = QFile::decodeName(state_.currentPath().c_str());
+    const QString path = shownText(state_.currentPath());
     const Outcome outcome = state_.undoSave();
     undoEntry_->setEnabled(state_.canUndoSave());
     if (outcome.kind == Outcome::Kind::Failed) {
         showFailure(outcome.message);
     } else if (outcome.kind == Outcome::Kind::Done) {
-        QMessageBox box(QMessageBox::Information, windowTitle(), tr("The last save was undone."),
-                        QMessageBox::Ok, this);
-        box.setInformativeText(path);
-        runModal(box, this);
+        showBox(this, QMessageBox::Information, windowTitle(), tr("The last save was undone."), path);
     }
 }
 
 // One local file, from a file manager say, loads as if it had been chosen in the dialog; anything
 // else is refused while it is dragged, and loads or clears nothing.
-QString EditorWindow::droppedFile(const QMimeData* data)
+std::optional<std::string> EditorWindow::droppedFile(const QMimeData* data)
 {
     const QList<QUrl> urls = data->urls();
-    if (urls.size() != 1 || !urls.front().isLocalFile())
-        return {};
-    const QString path = urls.front().toLocalFile();
-    return QFileInfo(path).isDir() ? QString() : path;
+    if (urls.size() != 1)
+        return std::nullopt;
+    std::optional<std::string> path = localFileBytes(urls.front());
+    std::error_code unknown;
+    if (path && std::filesystem::is_directory(*path, unknown))
+        return std::nullopt;
+    return path;
+}
+
+// A drop is taken as a copy, or else as a link: a source told that its file was moved deletes it.
+bool EditorWindow::acceptDrop(QDropEvent* event)
+{
+    if (!droppedFile(event->mimeData()))
+        return false;
+    for (const Qt::DropAction action : {Qt::CopyAction, Qt::LinkAction}) {
+        if (event->possibleActions() & action) {
+            event->setDropAction(action);
+            event->accept();
+            return true;
+        }
+    }
+    return false;
 }
 
 void EditorWindow::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!droppedFile(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
+    acceptDrop(event);
+}
+
+void EditorWindow::dragMoveEvent(QDragMoveEvent* event)
+{
+    acceptDrop(event);
 }
 
 void EditorWindow::dropEvent(QDropEvent* event)
 {
-    const QString path = droppedFile(event->mimeData());
-    if (path.isEmpty())
-        return;
-    event->acceptProposedAction();
-    load(path);
+    if (acceptDrop(event))
+        load(*droppedFile(event->mimeData()), MissingFile::Refuse);
 }
 
 void EditorWindow::toggleCheat(std::size_t cheat)
@@ -286,12 +301,7 @@ void EditorWindow::showHelp()
 
 void EditorWindow::showFailure(const std::string& message)
 {
-    QMessageBox box(QMessageBox::Critical, windowTitle(), QString::fromLocal8Bit(message),
-                    QMessageBox::Ok, this);
-    box.setTextFormat(Qt::PlainText);
-    runModal(box, this);
+    showBox(this, QMessageBox::Critical, windowTitle(), shownText(message));
 }
-
-
 
 }  // namespace korvalla::ui

@@ -5,6 +5,8 @@
 
 #include <QMainWindow>
 
+#include <optional>
+#include <string>
 #include <vector>
 
 class QAction;
@@ -28,16 +30,18 @@ public:
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
     void buildMenus(const EditorLayout& layout);
     void buildControls(const EditorLayout& layout);
     void bindToTable(const EditorLayout& layout);
-    static QString droppedFile(const QMimeData* data);
+    static std::optional<std::string> droppedFile(const QMimeData* data);
+    static bool acceptDrop(QDropEvent* event);
 
     void loadFile();
-    void load(const QString& name);
+    void load(const std::string& name, MissingFile missing);
     void save();
     void undoSave();
     void toggleCheat(std::size_t cheat);

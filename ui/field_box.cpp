@@ -1,6 +1,7 @@
 #include "ui/field_box.h"
 
 #include <QDragEnterEvent>
+#include <QInputMethodEvent>
 #include <QMimeData>
 
 namespace korvalla::ui {
@@ -44,8 +45,18 @@ void FieldBox::dragEnterEvent(QDragEnterEvent* event)
     QLineEdit::dragEnterEvent(event);
 }
 
+// A composition's first preedit takes away the selected text; until the commit, nothing of that is
+// remembered, so that a refused commit gives back the box as it was before the composition.
+void FieldBox::inputMethodEvent(QInputMethodEvent* event)
+{
+    composing_ = !event->preeditString().isEmpty();
+    QLineEdit::inputMethodEvent(event);
+}
+
 void FieldBox::rememberText()
 {
+    if (composing_)
+        return;
     accepted_ = text();
     rememberCaret();
 }

@@ -16,12 +16,14 @@ public:
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
 
 private:
     void checkEdit(const QString& edited);
     void rememberText();
     void rememberCaret();
 
+    bool composing_ = false;  // an input method shows text it has not committed yet
     QString accepted_;
     int cursor_ = 0;
     int selectionStart_ = -1;

@@ -1,8 +1,12 @@
 #include "ui/program.h"
 
+#include "ui/file_names.h"
+
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 
 namespace korvalla::ui {
 
@@ -24,11 +28,39 @@ int runModal(QDialog& dialog, QWidget* window)
     return result;
 }
 
+namespace {
+
+// A label of long text is given most of the screen's width, so that it wraps into fewer lines
+// than at the box's usual width and fits the screen's height.
+void widenForLongText(QLabel* label)
+{
+    const int widest = qMin(label->screen()->availableGeometry().width() - 100, 900);
+    label->setMinimumWidth(qMin(label->fontMetrics().horizontalAdvance(label->text()), widest));
+}
+
+}  // namespace
+
+void showBox(QWidget* window, QMessageBox::Icon icon, const QString& title, const QString& text,
+             const QString& details)
+{
+    QMessageBox box(icon, title, wrappable(text), QMessageBox::Ok, window);
+    box.setTextFormat(Qt::PlainText);
+    if (!details.isEmpty())
+        box.setInformativeText(wrappable(details));
+    // Qt reads the informative text as markup whatever the box's text format, and opens links.
+    for (auto* label : box.findChildren<QLabel*>()) {
+        if (label->text().isEmpty())
+            continue;
+        label->setTextFormat(Qt::PlainText);
+        label->setOpenExternalLinks(false);
+        widenForLongText(label);
+    }
+    runModal(box, window);
+}
+
 void showPlainBox(QWidget* parent, const QString& text)
 {
-    QMessageBox box(QMessageBox::NoIcon, programTitle, text, QMessageBox::Ok, parent);
-    box.setTextFormat(Qt::PlainText);
-    runModal(box, parent->window());
+    showBox(parent->window(), QMessageBox::NoIcon, programTitle, text);
 }
 
 void endProgram()

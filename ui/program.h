@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <QMessageBox>
+
 class QDialog;
 class QWidget;
 
@@ -13,6 +15,11 @@ inline const QString programTitle = QStringLiteral("Korvalla Editor");
 // Runs `dialog` modally, then makes `window` the active window again with the focus on the control
 // that had it.
 int runModal(QDialog& dialog, QWidget* window);
+
+// A modal box over `window` with one OK button, its texts shown as plain text, never as markup,
+// and wrapped so that a long file name fits on the screen; `details` is the box's informative text.
+void showBox(QWidget* window, QMessageBox::Icon icon, const QString& title, const QString& text,
+             const QString& details = {});
 
 // A modal box with `text`, one OK button and no icon, titled with the program's title.
 void showPlainBox(QWidget* parent, const QString& text);
