@@ -1,18 +1,54 @@
 # Sourced by the tests that run the program on a real desktop. It makes the work folder $work, and
-# on exit ends the program whose process id is in $app, the desktop, and removes $work.
+# on any exit ends the program whose process id is in $app, the desktop, and removes $work.
 # desktop_start starts Xvfb and the openbox window manager, with HOME and the XDG folders inside
 # $work; desktop_stop ends both.
+#
+# The whole test runs under its own time limit ($desktop_budget seconds, below the test runner's),
+# so that a test that hangs still ends through its own clean-up instead of being killed.
+
+if [ -z "${desktop_bounded:-}" ]; then
+  export desktop_bounded=1
+  exec timeout --kill-after=10 "${desktop_budget:-60}" bash "$0" "$@"
+fi
 
 work=$(mktemp -d)
-app=
+app= desktop_server= desktop_manager=
 finish() {
+  trap - EXIT TERM INT
   [ -n "$app" ] && kill "$app" 2>/dev/null
   desktop_stop
   wait 2>/dev/null
   rm -rf "$work"
 }
 trap finish EXIT
+trap 'echo "FAIL: the test ran out of its ${desktop_budget:-60} s" >&2; exit 1' TERM INT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Starts Xvfb on a free display and prints its number. A display is taken only once its lock file
+# names this server and the server answers there; one that another server holds makes Xvfb give
+# up, and the next number is tried.
+start_x_server() {
+  local display attempt
+  for attempt in $(seq 20); do
+    display=$((100 + RANDOM % 900))
+    [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ] && continue
+    Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    desktop_server=$!
+    for _ in $(seq 100); do
+      kill -0 "$desktop_server" 2>/dev/null || break
+      if [ "$(cat "/tmp/.X$display-lock" 2>/dev/null | tr -d ' \n')" = "$desktop_server" ] &&
+         xdpyinfo -display ":$display" >/dev/null 2>&1; then
+        echo "$display"
+        return
+      fi
+      sleep 0.1
+    done
+    kill "$desktop_server" 2>/dev/null
+    wait "$desktop_server" 2>/dev/null
+    desktop_server=
+  done
+  fail "Xvfb found no free display in 20 tries: $(cat "$work/xvfb.log")"
+}
 
 desktop_start() {
   export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
@@ -21,16 +57,16 @@ desktop_start() {
   mkdir -m 700 "$XDG_RUNTIME_DIR"
   unset XDG_CURRENT_DESKTOP WAYLAND_DISPLAY QT_QPA_PLATFORM SESSION_MANAGER
 
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-  desktop_server=$!
-  for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-  [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  # Not in a command substitution: the server must stay this shell's child, to be ended here.
+  start_x_server >"$work/display"
+  [ -s "$work/display" ] || exit 1
   export DISPLAY=:$(cat "$work/display")
 
   openbox --sm-disable >"$work/openbox.log" 2>&1 &
   desktop_manager=$!
   for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
-  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start: $(cat "$work/openbox.log")"
+  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' ||
+    fail "openbox did not take the display in 10 s: $(cat "$work/openbox.log")"
 }
 
 desktop_stop() {
@@ -40,4 +76,4 @@ desktop_stop() {
 }
 
 # Waits up to 10 s for a window whose whole name is $1 and prints its ids.
-windows() { timeout 10 xdotool search --sync --name "^$1\$" || fail "no window named '$1'"; }
+windows() { timeout 10 xdotool search --sync --name "^$1\$" || fail "no window named '$1' within 10 s"; }

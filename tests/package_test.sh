@@ -29,6 +29,18 @@ file "$root/usr/bin/korvalla-editor" | grep -q ', stripped' || fail "the binary 
 grep -q 'Permission is hereby granted' "$root/usr/share/doc/korvalla-editor/copyright" ||
   fail "the copyright file does not carry the licence"
 
+# What the desktop entry and the metainfo name must be in the package itself.
+entry=$root/usr/share/applications/$id.desktop
+program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
+[ -n "$program" ] && [ -x "$root/usr/bin/$program" ] ||
+  fail "the desktop entry starts '$program', which the package does not install in /usr/bin"
+icon=$(sed -n 's/^Icon=//p' "$entry")
+compgen -G "$root/usr/share/icons/hicolor/*/apps/$icon.*" >/dev/null ||
+  fail "the desktop entry's icon '$icon' is not among the package's icons"
+launchable=$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|p' "$root/usr/share/metainfo/$id.metainfo.xml")
+[ -n "$launchable" ] && [ -f "$root/usr/share/applications/$launchable" ] ||
+  fail "the metainfo launches '$launchable', which is not the package's desktop entry"
+
 depends=$(dpkg-deb -f "$deb" Depends)
 for needed in fonts-liberation2 libqt6widgets6 libc6; do
   [[ ", $depends," == *", $needed"[\ ,]* ]] || fail "Depends lacks $needed: $depends"
