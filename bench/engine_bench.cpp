@@ -1,130 +1,46 @@
 // Each editor's load, full save, and full save followed by its undo, on a small and on a 4 GiB
-// sparse save state, beside a baseline that does the least the same groups can do with plain POSIX
-// calls: per group one open, the file's length where it writes, one positioned read per contiguous
-// run of bytes (of what a write replaces), one positioned write per run, a flush of what it wrote,
-// one close. The undo is one more such group. Prints the ratios of the medians at the end (run with
+// sparse save state, beside the least the same groups can do with plain POSIX calls
+// (bench/minimal_save.h). Prints the ratios of the medians at the end (run with
 // --benchmark_repetitions=N for N > 1).
+#include "bench/minimal_save.h"
 #include "games/nes_editors.h"
 #include "games/snes_editors.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <map>
-#include <sys/stat.h>
 #include <set>
 #include <unistd.h>
 
 using namespace korvalla;
+using namespace korvalla::bench;
 
 namespace {
 
-constexpr off_t smallSize = 64 << 10;
-constexpr off_t hugeSize = off_t(4) << 30;
-
-std::string makeFile(const std::filesystem::path& dir, const char* name, off_t size)
-{
-    const std::string path = (dir / name).string();
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
-    std::vector<char> pattern(smallSize);
-    for (std::size_t i = 0; i < pattern.size(); ++i)
-        pattern[i] = char(i * 37);
-    if (fd < 0 || ::pwrite(fd, pattern.data(), pattern.size(), 0) != smallSize ||
-        ::ftruncate(fd, size) != 0 || ::close(fd) != 0) {
-        std::perror(path.c_str());
-        std::exit(1);
-    }
-    return path;
-}
-
-// Contiguous runs of a group's bytes, as (first offset, bytes).
-using Runs = std::vector<std::pair<Offset, std::vector<Byte>>>;
-
-Runs runsOf(const std::map<Offset, Byte>& bytes)
-{
-    Runs runs;
-    for (const auto& [offset, value] : bytes) {
-        if (runs.empty() || runs.back().first + runs.back().second.size() != offset)
-            runs.push_back({offset, {}});
-        runs.back().second.push_back(value);
-    }
-    return runs;
-}
-
-std::vector<Runs> saveGroups(const EditorDefinition& editor)
-{
-    std::vector<Runs> groups;
-    for (const CheatToggle& cheat : editor.cheats) {
-        for (const auto& group : cheat.groups) {
-            std::map<Offset, Byte> bytes;
-            for (const FillRun& run : group)
-                for (std::size_t k = 0; k < run.count; ++k)
-                    bytes[run.first + k] = run.valueAt(k);
-            groups.push_back(runsOf(bytes));
-        }
-    }
-    if (editor.choice)
-        groups.push_back(runsOf({{editor.choice->offset, editor.choice->entries.back().value}}));
-    std::map<Offset, Byte> fields;
-    for (const ByteField& field : editor.fields)
-        fields[field.offset] = 9;
-    groups.push_back(runsOf(fields));
-    return groups;
-}
+constexpr long long smallSize = 64 << 10;
+constexpr long long hugeSize = 4LL << 30;
 
 void baselineLoad(benchmark::State& state, const EditorDefinition& editor, const std::string& path)
 {
-    std::map<Offset, Byte> fields;
-    for (const ByteField& field : editor.fields)
-        fields[field.offset] = 0;
-    Runs runs = runsOf(fields);
-    for (auto _ : state) {
-        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        for (auto& [first, bytes] : runs)
-            benchmark::DoNotOptimize(::pread(fd, bytes.data(), bytes.size(), off_t(first)));
-        ::close(fd);
-    }
-}
-
-// One group: reads what each run holds, then writes the run.
-void baselineGroup(const std::string& path, const Runs& runs)
-{
-    static std::vector<Byte> old(4096);
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    struct stat status {};
-    benchmark::DoNotOptimize(::fstat(fd, &status));
-    for (const auto& [first, bytes] : runs) {
-        benchmark::DoNotOptimize(::pread(fd, old.data(), bytes.size(), off_t(first)));
-        benchmark::DoNotOptimize(::pwrite(fd, bytes.data(), bytes.size(), off_t(first)));
-    }
-    if (!runs.empty())
-        ::fdatasync(fd);
-    ::close(fd);
+    for (auto _ : state)
+        minimalLoad(path, editor);
 }
 
 void baselineSave(benchmark::State& state, const EditorDefinition& editor, const std::string& path)
 {
     const std::vector<Runs> groups = saveGroups(editor);
     for (auto _ : state)
-        for (const Runs& runs : groups)
-            baselineGroup(path, runs);
+        minimalSave(path, groups);
 }
 
 void baselineSaveAndUndo(benchmark::State& state, const EditorDefinition& editor, const std::string& path)
 {
     const std::vector<Runs> groups = saveGroups(editor);
-    std::map<Offset, Byte> all;
-    for (const Runs& runs : groups)
-        for (const auto& [first, bytes] : runs)
-            for (std::size_t k = 0; k < bytes.size(); ++k)
-                all[first + k] = bytes[k];
-    const Runs undo = runsOf(all);
+    const Runs undo = allRuns(groups);
     for (auto _ : state) {
-        for (const Runs& runs : groups)
-            baselineGroup(path, runs);
-        baselineGroup(path, undo);
+        minimalSave(path, groups);
+        minimalUndo(path, undo);
     }
 }
 
@@ -140,12 +56,7 @@ EditorState armedEditor(const EditorDefinition& editor, const std::string& path)
 {
     EditorState editorState(editor);
     editorState.load(path);
-    for (std::size_t i = 0; i < editor.cheats.size(); ++i)
-        editorState.toggle(i);
-    if (editor.choice)
-        editorState.choose(editor.choice->entries.back().text);
-    for (std::size_t i = 0; i < editor.fields.size(); ++i)
-        editorState.setFieldText(i, "9");
+    armEverything(editorState);
     return editorState;
 }
 
@@ -211,8 +122,8 @@ int main(int argc, char** argv)
 {
     const auto dir = std::filesystem::temp_directory_path() / ("korvalla-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    const std::map<std::string, std::string> files{{"64K", makeFile(dir, "small", smallSize)},
-                                                   {"4G", makeFile(dir, "huge", hugeSize)}};
+    const std::map<std::string, std::string> files{{"64K", makeFile(dir.string(), "small", smallSize)},
+                                                   {"4G", makeFile(dir.string(), "huge", hugeSize)}};
     std::vector<std::string> ids;
     for (const auto* editors : {&nesEditors(), &snesEditors()}) {
         for (const EditorDefinition& editor : *editors) {
