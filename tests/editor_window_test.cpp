@@ -166,6 +166,18 @@ void retype(FieldBox* box, const char* text)
     QTest::keyClicks(box, text);
 }
 
+// Drops the local file `path` onto the window, as a file manager would, and gives the boxes shown.
+std::vector<SeenBox> dropFile(EditorWindow* window, const std::string& path)
+{
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    const QPoint at = window->centralWidget()->geometry().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &enter);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    return boxesShownBy([&] { QApplication::sendEvent(window, &drop); });
+}
+
 std::vector<SeenBox> clickSave(EditorWindow* window)
 {
     return boxesShownBy([&] { QTest::mouseClick(child<QPushButton>(window, "Command1"), Qt::LeftButton); });
@@ -201,6 +213,7 @@ private slots:
     void droppingAFileLoadsIt();
     void boxesShowFileNamesAsTheyAre_data();
     void boxesShowFileNamesAsTheyAre();
+    void theDialogOffersTheFileInUse();
     void openAndSaveShortcutsWorkFromAFieldBox();
 };
 
@@ -674,6 +687,12 @@ void EditorWindowTest::undoSaveTakesBackTheLastSave()
     QVERIFY(undo->isEnabled());
     load(window.get(), "MenuFileLoad", "");  // cancelled
     QVERIFY(!undo->isEnabled());
+
+    load(window.get(), "MenuFileLoad", path);
+    QVERIFY(clickSave(window.get()).size() == 1);
+    QVERIFY(undo->isEnabled());
+    QCOMPARE(dropFile(window.get(), dir.file("missing")).size(), std::size_t(1));  // a failed load
+    QVERIFY(!undo->isEnabled());
 }
 
 void EditorWindowTest::undoSaveIsRefusedWhenTheFileChangedSince()
@@ -820,13 +839,7 @@ void EditorWindowTest::boxesShowFileNamesAsTheyAre()
     }
     writeFile(path, patternBytes(0x2800));
     auto window = openWindow("Nes1");
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
-    const QPoint at = window->centralWidget()->geometry().center();
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window.get(), &enter);
-    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QVERIFY(boxesShownBy([&] { QApplication::sendEvent(window.get(), &drop); }).empty());
+    QVERIFY(dropFile(window.get(), path).empty());
 
     std::vector<SeenBox> boxes = clickSave(window.get());
     const auto undone = boxesShownBy([&] { action(window.get(), "Menufileundo")->trigger(); });
@@ -845,6 +858,23 @@ void EditorWindowTest::boxesShowFileNamesAsTheyAre()
         QVERIFY2(!box.readAsMarkup, qPrintable(box.text));
         QVERIFY2(box.fitsOnScreen, qPrintable(box.text));
     }
+}
+
+void EditorWindowTest::theDialogOffersTheFileInUse()
+{
+    TempDir dir;
+    const std::string first = dir.file("first.ss0"), dropped = dir.file("dropped.ss0");
+    writeFile(first, Bytes(0x2800, 0));
+    writeFile(dropped, Bytes(0x2800, 0));
+    auto window = openWindow("Nes2");
+    load(window.get(), "MenuFileload", first);
+    QVERIFY(dropFile(window.get(), dropped).empty());
+
+    QVERIFY(acceptOfferedFile([&] { action(window.get(), "MenuFileload")->trigger(); }).empty());
+    retype(child<FieldBox>(window.get(), "Text1"), "7");
+    QCOMPARE(clickSave(window.get()).size(), std::size_t(1));
+    QCOMPARE(readFile(dropped)[0x27C8], std::uint8_t(7));
+    QCOMPARE(readFile(first)[0x27C8], std::uint8_t(0));
 }
 
 void EditorWindowTest::openAndSaveShortcutsWorkFromAFieldBox()

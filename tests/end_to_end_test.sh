@@ -4,13 +4,14 @@
 # state through the file dialog, types a gold value, arms a cheat, saves, dismisses the "Saved!"
 # box, checks the file's bytes, takes the save back with "&Undo Save", checks that the file is as it
 # was. Then "Korvalla 4T" saves into an empty file, which grows, "Korvalla 1" saves inside the part
-# it added, and the undo in "Korvalla 4T" must be refused with the file left as both saves made it.
+# it added (and shows its "Help!" box), and the undo in "Korvalla 4T" must be refused with the file
+# left as both saves made it.
 # It leaves through "E&xit". After each dialog the focus must come back to the editor by itself.
 # Usage: end_to_end_test.sh PROGRAM
 set -euo pipefail
 program=$1
 source "$(dirname "$0")/desktop_session.sh"
-settle() { sleep 0.3; }  # lets a menu open or close before the next key
+settle() { sleep 0.3; }  # lets the name's completion list settle before the next key
 
 # The fixture: 0x1100 bytes of 0xAA, with 7 in the gold byte at 0x104C.
 state=$work/super2.zs1
@@ -26,6 +27,21 @@ desktop_start
 "$program" 2>"$work/program.log" &
 app=$!
 
+# Waits up to 10 s until exactly $1 of the program's menus are open, so that the next key goes to
+# the menu; $2 says which. A menu is a window of the program's that the window manager does not
+# manage (Qt marks a menu's type only the first time it opens).
+menus_open() {
+  local count id
+  for _ in $(seq 100); do
+    count=0
+    for id in $(xdotool search --onlyvisible --classname korvalla-editor 2>/dev/null); do
+      xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: yes' && count=$((count + 1))
+    done
+    [ "$count" -eq "$1" ] && return
+    sleep 0.1
+  done
+  fail "$2 did not open within 10 s ($count menus open)"
+}
 focused() { xdotool getwindowfocus 2>/dev/null || true; }
 focused_name() { xdotool getwindowfocus getwindowname 2>/dev/null || true; }
 # Waits up to 10 s for the window with id $1 to have the focus; $2 says when.
@@ -39,8 +55,8 @@ main=$(windows "Drevvik's Korvalla Editor")
 sigign=$(awk '/^SigIgn:/ { print $2 }' "/proc/$app/status")
 (( 0x$sigign & (1 << (25 - 1)) )) || fail "the program does not ignore SIGXFSZ: a file-size limit would kill it mid-save"
 expect_focus "$main" "at start"
-xdotool key alt+e; settle
-xdotool key Down Right; settle          # "Snes"
+xdotool key alt+e; menus_open 1 '"&Editors"'
+xdotool key Down Right; menus_open 2 '"Snes"'
 xdotool key Down Return                 # "Super Korvalla 2"
 editor=$(windows "Super Korvalla 2")
 expect_focus "$editor" "once it opened"
@@ -49,7 +65,7 @@ xprop -id "$editor" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||
 
 # Loads $1 through "&Load" and the file dialog into the editor with id $2.
 load_through_dialog() {
-  xdotool key alt+f; settle
+  xdotool key alt+f; menus_open 1 '"&File"'
   xdotool key l                         # "&Load"
   for _ in $(seq 100); do [ "$(focused_name)" = Open ] && break; sleep 0.1; done
   [ "$(focused_name)" = Open ] || fail "the file dialog did not take the focus within 10 s"
@@ -83,7 +99,7 @@ answer_box() {
 answer_box '"Saved!"' "Super Korvalla 2" "$editor"
 cmp "$state" "$work/expected" || fail "the saved bytes differ: $(cmp -l "$state" "$work/expected" | head)"
 
-xdotool key alt+f; settle
+xdotool key alt+f; menus_open 1 '"&File"'
 xdotool key u                           # "&Undo Save"
 answer_box "undo" "Super Korvalla 2" "$editor"
 cmp "$state" "$work/original" || fail "the undo left other bytes: $(cmp -l "$state" "$work/original" | head)"
@@ -98,8 +114,8 @@ printf '\005' | dd of="$work/both" bs=1 seek=$((0x203F)) conv=notrunc status=non
 
 xdotool windowactivate --sync "$main"
 expect_focus "$main" "of the main window"
-xdotool key alt+e; settle
-xdotool key Right; settle               # "Nes": "Korvalla 1" is chosen
+xdotool key alt+e; menus_open 1 '"&Editors"'
+xdotool key Right; menus_open 2 '"Nes"'  # "Korvalla 1" is chosen
 xdotool key Down Down Down Return       # "Korvalla 4"
 nes4=$(windows "Korvalla 4T")
 expect_focus "$nes4" "once it opened"
@@ -110,8 +126,8 @@ answer_box '"Saved!"' "Korvalla 4T" "$nes4"
 
 xdotool windowactivate --sync "$main"
 expect_focus "$main" "of the main window"
-xdotool key alt+e; settle
-xdotool key Right; settle
+xdotool key alt+e; menus_open 1 '"&Editors"'
+xdotool key Right; menus_open 2 '"Nes"'
 xdotool key Return                      # "Korvalla 1"
 nes1=$(windows "Korvalla 1")
 expect_focus "$nes1" "once it opened"
@@ -119,16 +135,20 @@ load_through_dialog "$shared" "$nes1"
 xdotool key ctrl+a 5                    # the lives box
 xdotool key Tab space                   # "Save!"
 answer_box '"Saved!"' "Korvalla 1" "$nes1"
+xdotool key alt+f; menus_open 1 '"&File"'
+xdotool key Right; menus_open 0 'the menu bar'  # "Help!", an entry without a menu
+xdotool key Return
+answer_box '"Help!"' "Korvalla Editor" "$nes1"
 cmp "$shared" "$work/both" || fail "the two saves left other bytes: $(cmp -l "$shared" "$work/both" | head)"
 
 xdotool windowactivate --sync "$nes4"
 expect_focus "$nes4" "when activated again"
-xdotool key alt+f; settle
+xdotool key alt+f; menus_open 1 '"&File"'
 xdotool key u                           # "&Undo Save" of the first save
 answer_box "refused undo" "Korvalla 4T" "$nes4"
 cmp "$shared" "$work/both" || fail "the refused undo changed the file: $(cmp -l "$shared" "$work/both" | head)"
 
-xdotool key alt+f; settle
+xdotool key alt+f; menus_open 1 '"&File"'
 xdotool key x                           # "E&xit" ends the program
 for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$app" 2>/dev/null && fail "the program did not end after E&xit"

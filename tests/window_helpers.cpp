@@ -4,6 +4,8 @@
 #include <QScreen>
 #include <QTextDocument>
 
+#include <optional>
+
 #include <QAction>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -88,7 +90,12 @@ std::vector<SeenBox> boxesShownBy(const std::function<void()>& action)
     return seen;
 }
 
-std::vector<SeenBox> answerFileDialog(const std::function<void()>& action, const QString& path)
+namespace {
+
+// Answers the file dialog with `path` typed into its name box, with the name it offers where there
+// is no path, or cancels it where the path is empty.
+std::vector<SeenBox> answerFileDialogWith(const std::function<void()>& action,
+                                          const std::optional<QString>& path)
 {
     std::vector<SeenBox> seen;
     whileRunning(action, [&](QWidget* modal) {
@@ -96,17 +103,31 @@ std::vector<SeenBox> answerFileDialog(const std::function<void()>& action, const
             answerBox(box, seen);
         } else if (auto* dialog = qobject_cast<QFileDialog*>(modal);
                    dialog && dialog->objectName() == "CommonDialog1") {
-            if (path.isEmpty()) {
+            if (path && path->isEmpty()) {
                 QTest::keyClick(dialog, Qt::Key_Escape);
                 return;
             }
             auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-            name->clear();
-            QTest::keyClicks(name, path);
+            if (path) {
+                name->clear();
+                QTest::keyClicks(name, *path);
+            }
             QTest::keyClick(name, Qt::Key_Return);
         }
     });
     return seen;
+}
+
+}  // namespace
+
+std::vector<SeenBox> answerFileDialog(const std::function<void()>& action, const QString& path)
+{
+    return answerFileDialogWith(action, path);
+}
+
+std::vector<SeenBox> acceptOfferedFile(const std::function<void()>& action)
+{
+    return answerFileDialogWith(action, std::nullopt);
 }
 
 namespace {

@@ -30,6 +30,9 @@ std::vector<SeenBox> boxesShownBy(const std::function<void()>& action);
 // Return; an empty path cancels the dialog. Message boxes that follow are answered and returned.
 std::vector<SeenBox> answerFileDialog(const std::function<void()>& action, const QString& path);
 
+// Runs `action`, which opens the open-file dialog, and presses Return on the name it offers.
+std::vector<SeenBox> acceptOfferedFile(const std::function<void()>& action);
+
 template <typename Widget>
 Widget* child(QWidget* parent, const char* name)
 {
