@@ -23,6 +23,8 @@ printf '\011' | dd of="$work/expected" bs=1 seek=$((0x104C)) conv=notrunc status
 head -c 14 /dev/zero | tr '\0' '\001' | dd of="$work/expected" bs=1 seek=$((0x105F)) conv=notrunc status=none
 
 desktop_start
+# Out of the way: a menu that opens under the pointer would choose the entry beneath it.
+xdotool mousemove 1023 767
 
 "$program" 2>"$work/program.log" &
 app=$!
