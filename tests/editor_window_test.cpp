@@ -191,6 +191,8 @@ class EditorWindowTest : public QObject {
 private slots:
     void looksLikeItsTable_data();
     void looksLikeItsTable();
+    void loadedValuesShowFromTheirFirstDigit_data();
+    void loadedValuesShowFromTheirFirstDigit();
     void paintsTheTablesColours();
     void snes2EditRoad();
     void fieldBoxTypingRules_data();
@@ -268,6 +270,17 @@ void EditorWindowTest::looksLikeItsTable()
     }
     const auto shown = client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     QCOMPARE(shown.size(), qsizetype(expected.controls.size()));
+    // A label lies beneath every box, button and list it overlaps.
+    for (const QWidget* label : shown) {
+        if (!label->inherits("QLabel"))
+            continue;
+        for (const QWidget* other : shown) {
+            const QRect overlap = label->geometry() & other->geometry();
+            if (other != label && !other->inherits("QLabel") && !overlap.isEmpty())
+                QVERIFY2(client->childAt(overlap.center()) != label,
+                         qPrintable(label->objectName() + " over " + other->objectName()));
+        }
+    }
 
     QCOMPARE(QApplication::focusWidget()->objectName(), expected.tabOrder.front());
     QCOMPARE(tabChain(QApplication::focusWidget()), expected.tabOrder);
@@ -282,6 +295,32 @@ void EditorWindowTest::looksLikeItsTable()
         placedByThePlatform.show();
         QVERIFY(QTest::qWaitForWindowExposed(&placedByThePlatform));
         QCOMPARE(window->pos(), placedByThePlatform.pos());
+    }
+}
+
+void EditorWindowTest::loadedValuesShowFromTheirFirstDigit_data()
+{
+    QTest::addColumn<int>("index");
+    for (std::size_t i = 0; i < windows().size(); ++i)
+        QTest::newRow(windows()[i].id) << int(i);
+}
+
+void EditorWindowTest::loadedValuesShowFromTheirFirstDigit()
+{
+    QFETCH(int, index);
+    TempDir dir;
+    const std::string path = dir.file("state");
+    writeFile(path, Bytes(0x2800, 255));
+    const Window& expected = windows()[index];
+    auto window = openWindow(expected.id);
+    load(window.get(), expected.menus.value(1).section('=', 0, 0).toUtf8().constData(), path);
+    for (FieldBox* box : window->findChildren<FieldBox*>()) {
+        QCOMPARE(box->text(), QString("255"));
+        QCOMPARE(box->cursorPosition(), 0);
+        QCOMPARE(box->toolTip(), QString("255"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(box)->text(QAccessible::Value), QString("255"));
+        retype(box, "7");
+        QCOMPARE(box->toolTip(), QString("7"));
     }
 }
 

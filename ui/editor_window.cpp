@@ -130,8 +130,12 @@ void EditorWindow::buildControls(const EditorLayout& layout)
     paintBackground(client, layout.background);
     setCentralWidget(client);
 
-    for (const ControlLayout& control : layout.controls)
-        makeControl(control, client);
+    for (const ControlLayout& control : layout.controls) {
+        QWidget* widget = makeControl(control, client);
+        // Labels lie beneath the boxes, buttons and lists they overlap, whatever the table's order.
+        if (control.kind == Kind::Label || control.kind == Kind::TransparentLabel)
+            widget->lower();
+    }
 
     QWidget* previous = nullptr;
     for (const char* name : layout.tabOrder) {
@@ -205,8 +209,10 @@ void EditorWindow::load(const std::string& name, MissingFile missing)
         showFailure(outcome.message);
         return;
     }
-    for (std::size_t i = 0; i < fieldBoxes_.size(); ++i)
+    for (std::size_t i = 0; i < fieldBoxes_.size(); ++i) {
         fieldBoxes_[i]->setText(QString::fromStdString(state_.fieldText(i)));
+        fieldBoxes_[i]->setCursorPosition(0);  // a narrow box then shows the value's first digits
+    }
 }
 
 void EditorWindow::save()

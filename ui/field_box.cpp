@@ -58,6 +58,7 @@ void FieldBox::rememberText()
     if (composing_)
         return;
     accepted_ = text();
+    setToolTip(accepted_);  // the whole value, where the box is too narrow to show it
     rememberCaret();
 }
 
