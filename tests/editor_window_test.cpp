@@ -687,6 +687,19 @@ void EditorWindowTest::screenReadersHearEachCheatAndWhetherItIsArmed()
     QTest::mouseClick(weapons, Qt::LeftButton);
     QCOMPARE(heard(weapons), QString("All Weapons / not armed"));
     QCOMPARE(heard(child<QPushButton>(window.get(), "Command1")), QString("Save! / "));
+    QVERIFY(!QAccessible::queryAccessibleInterface(child<QPushButton>(window.get(), "Command1"))->state().checkable);
+
+    // A toggle to a screen reader: arming or disarming from the keyboard changes its checked
+    // state, which Qt announces (offscreen there is no screen reader to hear it).
+    auto checked = [](QWidget* widget) { return QAccessible::queryAccessibleInterface(widget)->state().checked; };
+    weapons->setFocus();
+    QTest::keyClick(weapons, Qt::Key_Space);
+    QCOMPARE(weapons->text(), QString("OK!"));
+    QVERIFY(checked(weapons));
+    QTest::keyClick(weapons, Qt::Key_Space);
+    QCOMPARE(weapons->text(), QString("All Weapons"));
+    QVERIFY(!checked(weapons));
+    QVERIFY(QAccessible::queryAccessibleInterface(weapons)->state().checkable);
 
     auto nes4 = openWindow("Nes4");
     QCOMPARE(heard(child<QComboBox>(nes4.get(), "Combo1")), QString("Dino / "));

@@ -161,6 +161,9 @@ void EditorWindow::bindToTable(const EditorLayout& layout)
         // The caption of an armed cheat is "OK!" whichever cheat it is; a screen reader names
         // the cheat and tells from the caption whether it is armed.
         button->setAccessibleName(QString::fromStdString(definition.cheats[i].name));
+        // A toggle to a screen reader, which then announces each arming and disarming; its checked
+        // state is only ever set from the caption.
+        button->setCheckable(true);
         connect(button, &QPushButton::clicked, this, [this, i] { toggleCheat(i); });
         cheatButtons_.push_back(button);
         showCheatCaption(i);
@@ -297,6 +300,7 @@ void EditorWindow::showCheatCaption(std::size_t cheat)
     const std::string& caption = state_.cheatCaption(cheat);
     QPushButton* button = cheatButtons_[cheat];
     button->setText(QString::fromStdString(caption));
+    button->setChecked(caption == ArmedMarker);
     button->setAccessibleDescription(caption == ArmedMarker ? tr("armed") : tr("not armed"));
 }
 
