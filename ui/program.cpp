@@ -6,9 +6,22 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QElapsedTimer>
 #include <QScreen>
+#include <QWindow>
 
 namespace korvalla::ui {
+
+namespace {
+
+void takeFocusBack(QWidget* window, const QPointer<QWidget>& focused)
+{
+    window->activateWindow();
+    if (focused)
+        focused->setFocus();
+}
+
+}  // namespace
 
 int runModal(QDialog& dialog, QWidget* window)
 {
@@ -21,10 +34,20 @@ int runModal(QDialog& dialog, QWidget* window)
             break;
     }
     // When a dialog closes, window managers such as openbox pass the focus to a window that is in
-    // the task bar, skipping one that is kept out of it; so the window takes the focus back.
-    window->activateWindow();
-    if (focused)
-        focused->setFocus();
+    // the task bar, skipping one that is kept out of it; so the window takes the focus back. They
+    // may also do so a moment after they have seen that request, once the focus has fallen back
+    // to whatever lies under the pointer; a focus that lands on another window of the program
+    // within that moment is taken back again.
+    takeFocusBack(window, focused);
+    auto* watch = new QObject(window);
+    QElapsedTimer since;
+    since.start();
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, watch, [=](QWindow* now) {
+        if (since.elapsed() > 500)
+            watch->deleteLater();
+        else if (now && now != window->windowHandle() && QGuiApplication::modalWindow() == nullptr)
+            takeFocusBack(window, focused);
+    });
     return result;
 }
 
