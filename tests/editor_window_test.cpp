@@ -18,7 +18,10 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <map>
 #include <memory>
 
 using namespace korvalla;
@@ -178,6 +181,57 @@ std::vector<SeenBox> dropFile(EditorWindow* window, const std::string& path)
     return boxesShownBy([&] { QApplication::sendEvent(window, &drop); });
 }
 
+double luminance(QColor colour)
+{
+    auto channel = [](double value) {
+        value /= 255;
+        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.red()) + 0.7152 * channel(colour.green()) +
+           0.0722 * channel(colour.blue());
+}
+
+double contrast(QColor a, QColor b)
+{
+    const double first = luminance(a), second = luminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+// The contrast of what a control shows against its background, measured on the rendered control
+// inside its frame: the background is its commonest colour, the text the one that stands out most.
+double shownContrast(QWidget* widget)
+{
+    const QImage image = widget->grab().toImage();
+    const QRect inside = image.rect().adjusted(3, 3, -3, -3);
+    std::map<QRgb, int> counts;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    const QColor background = std::max_element(counts.begin(), counts.end(), [](auto a, auto b) {
+                                  return a.second < b.second;
+                              })->first;
+    double most = 1;
+    for (const auto& [rgb, count] : counts)
+        most = std::max(most, contrast(QColor(rgb), background));
+    return most;
+}
+
+// What each control of a window shows, and at what contrast, with every box holding "255" and
+// the list its first entry.
+std::map<QString, double> contrastsOf(const char* id)
+{
+    auto window = openWindow(id);
+    std::map<QString, double> contrasts;
+    for (QWidget* widget : window->centralWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (auto* box = qobject_cast<QLineEdit*>(widget))
+            box->setText("255");
+        if (auto* list = qobject_cast<QComboBox*>(widget))
+            list->setCurrentIndex(0);
+        contrasts[widget->objectName()] = shownContrast(widget);
+    }
+    return contrasts;
+}
+
 std::vector<SeenBox> clickSave(EditorWindow* window)
 {
     return boxesShownBy([&] { QTest::mouseClick(child<QPushButton>(window, "Command1"), Qt::LeftButton); });
@@ -193,6 +247,7 @@ private slots:
     void looksLikeItsTable();
     void loadedValuesShowFromTheirFirstDigit_data();
     void loadedValuesShowFromTheirFirstDigit();
+    void keepsItsContrastOnADarkDesktop();
     void paintsTheTablesColours();
     void snes2EditRoad();
     void fieldBoxTypingRules_data();
@@ -321,6 +376,36 @@ void EditorWindowTest::loadedValuesShowFromTheirFirstDigit()
         QCOMPARE(QAccessible::queryAccessibleInterface(box)->text(QAccessible::Value), QString("255"));
         retype(box, "7");
         QCOMPARE(box->toolTip(), QString("7"));
+    }
+}
+
+// On a dark desktop every text keeps the contrast it has on a light one, up to 4.5:1.
+void EditorWindowTest::keepsItsContrastOnADarkDesktop()
+{
+    QPalette dark;
+    for (const auto& [role, colour] : std::vector<std::pair<QPalette::ColorRole, QColor>>{
+             {QPalette::Window, "#2d2d2d"}, {QPalette::WindowText, "#eeeeee"},
+             {QPalette::Base, "#1e1e1e"}, {QPalette::AlternateBase, "#353535"},
+             {QPalette::Text, "#eeeeee"}, {QPalette::Button, "#3a3a3a"},
+             {QPalette::ButtonText, "#eeeeee"}, {QPalette::Highlight, "#3584e4"},
+             {QPalette::HighlightedText, "#ffffff"}})
+        dark.setColor(role, colour);
+    const QPalette light = QApplication::palette();
+    QStringList ids;
+    for (const Window& window : windows())
+        ids << window.id;
+
+    for (const QString& id : ids) {
+        const auto onLight = contrastsOf(id.toUtf8().constData());
+        QApplication::setPalette(dark);
+        const auto onDark = contrastsOf(id.toUtf8().constData());
+        QApplication::setPalette(light);
+        for (const auto& [control, wanted] : onLight) {
+            const QString what = id + " " + control + QString(": %1 on light, %2 on dark")
+                                                           .arg(wanted, 0, 'f', 2)
+                                                           .arg(onDark.at(control), 0, 'f', 2);
+            QVERIFY2(onDark.at(control) >= std::min(wanted, 4.5) - 0.05, qPrintable(what));
+        }
     }
 }
 

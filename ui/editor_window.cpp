@@ -127,6 +127,7 @@ void EditorWindow::buildControls(const EditorLayout& layout)
 {
     auto* client = new QWidget(this);
     client->setObjectName("client");
+    useDesignPalette(client);
     paintBackground(client, layout.background);
     setCentralWidget(client);
 

@@ -1,6 +1,8 @@
 #include "ui/look.h"
 
+#include <QApplication>
 #include <QFontDatabase>
+#include <QStyle>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QWidget>
@@ -14,7 +16,7 @@ QColor Colour::toQColor() const
     case Kind::Rgb:
         return QColor::fromRgb(rgb);
     case Kind::WindowText:
-        return QGuiApplication::palette().color(QPalette::WindowText);
+        return designPalette().color(QPalette::WindowText);
     case Kind::WindowFrame:
         return QColor(0x64, 0x64, 0x64);
     case Kind::MenuText:
@@ -25,6 +27,19 @@ QColor Colour::toQColor() const
         break;
     }
     return {};
+}
+
+QPalette designPalette()
+{
+    const QPalette desktop = QGuiApplication::palette();
+    const bool dark = desktop.color(QPalette::Window).lightness() <
+                      desktop.color(QPalette::WindowText).lightness();
+    return dark ? QApplication::style()->standardPalette() : desktop;
+}
+
+void useDesignPalette(QWidget* client)
+{
+    client->setPalette(designPalette());
 }
 
 void paint(QWidget* widget, QPalette::ColorRole role, const Colour& colour)

@@ -20,6 +20,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 
     auto* client = new QWidget(this);
     client->setObjectName("client");
+    useDesignPalette(client);
     paintBackground(client, layout.background);
     setCentralWidget(client);
 
