@@ -42,9 +42,12 @@ launchable=$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|
   fail "the metainfo launches '$launchable', which is not the package's desktop entry"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in fonts-liberation2 libqt6widgets6 libc6; do
+for needed in fonts-liberation2 fonts-dejavu-core libqt6widgets6 libc6; do
   [[ ", $depends," == *", $needed"[\ ,]* ]] || fail "Depends lacks $needed: $depends"
 done
+[ "$(dpkg-deb -f "$deb" Recommends)" = qt6-wayland ] || fail "the package does not recommend qt6-wayland"
+[ "$(sed -n 's/^StartupWMClass=//p' "$entry")" = korvalla-editor ] ||
+  fail "the desktop entry does not name the windows' class korvalla-editor"
 [ "$(dpkg-deb -f "$deb" Package)" = korvalla-editor ] || fail "the package is not called korvalla-editor"
 
 said=$(desktop-file-validate "$root/usr/share/applications/$id.desktop" 2>&1) ||
@@ -61,6 +64,9 @@ desktop_start
 "$root/usr/bin/korvalla-editor" 2>"$work/program.log" &
 app=$!
 main=$(windows "Drevvik's Korvalla Editor")
+class=$(sed -n 's/^StartupWMClass=//p' "$entry")
+xprop -id "$main" WM_CLASS | grep -q "= \"$class\", \"$class\"" ||
+  fail "the windows' class is not the desktop entry's StartupWMClass '$class': $(xprop -id "$main" WM_CLASS)"
 for _ in $(seq 100); do [ "$(xdotool getwindowfocus 2>/dev/null)" = "$main" ] && break; sleep 0.1; done
 xdotool key alt+F4                      # openbox closes the focused window
 for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done

@@ -3,7 +3,7 @@
 # Usage: tools/install-deps.sh [run|test|bench|package]   (what the packages are for)
 set -euo pipefail
 
-build=(g++ cmake make pkgconf qt6-base-dev libxcb1-dev fonts-liberation2)
+build=(g++ cmake make pkgconf qt6-base-dev libxcb1-dev fonts-liberation2 fonts-dejavu-core qt6-wayland)
 package=(dpkg-dev file lintian)
 test=(libgtest-dev xvfb xdotool x11-utils openbox desktop-file-utils appstream mandoc "${package[@]}")
 bench=(libbenchmark-dev xvfb)
