@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 
@@ -232,6 +233,18 @@ std::map<QString, double> contrastsOf(const char* id)
     return contrasts;
 }
 
+// How many files and folders this process watches for changes (through inotify).
+int watchedPaths()
+{
+    int watched = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fdinfo")) {
+        std::ifstream info(entry.path());
+        for (std::string line; std::getline(info, line);)
+            watched += line.rfind("inotify wd:", 0) == 0;
+    }
+    return watched;
+}
+
 std::vector<SeenBox> clickSave(EditorWindow* window)
 {
     return boxesShownBy([&] { QTest::mouseClick(child<QPushButton>(window, "Command1"), Qt::LeftButton); });
@@ -271,6 +284,7 @@ private slots:
     void boxesShowFileNamesAsTheyAre_data();
     void boxesShowFileNamesAsTheyAre();
     void theDialogOffersTheFileInUse();
+    void theHiddenDialogWatchesNoFolder();
     void openAndSaveShortcutsWorkFromAFieldBox();
 };
 
@@ -1012,6 +1026,21 @@ void EditorWindowTest::theDialogOffersTheFileInUse()
     QCOMPARE(clickSave(window.get()).size(), std::size_t(1));
     QCOMPARE(readFile(dropped)[0x27C8], std::uint8_t(7));
     QCOMPARE(readFile(first)[0x27C8], std::uint8_t(0));
+}
+
+void EditorWindowTest::theHiddenDialogWatchesNoFolder()
+{
+    TempDir dir;
+    const std::string path = dir.file("state.ss0");
+    writeFile(path, Bytes(0x2800, 0));
+    auto window = openWindow("Nes2");
+    const int before = watchedPaths();
+    int whileShown = 0;
+    answerFileDialog([&] { QTimer::singleShot(0, [&] { whileShown = watchedPaths(); });
+                           action(window.get(), "MenuFileload")->trigger(); },
+                     QString::fromStdString(path));
+    QTRY_COMPARE(watchedPaths(), before);
+    QVERIFY2(whileShown > before, "the shown dialog watches the folder it lists");
 }
 
 void EditorWindowTest::openAndSaveShortcutsWorkFromAFieldBox()

@@ -11,6 +11,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QMimeData>
 #include <QLabel>
 #include <QMenuBar>
@@ -193,14 +194,23 @@ void EditorWindow::loadFile()
         fileDialog_->setObjectName("CommonDialog1");
         fileDialog_->setAcceptMode(QFileDialog::AcceptOpen);
         fileDialog_->setFileMode(QFileDialog::AnyFile);  // a new name is created by the load
+        // The detail view's header draws new images into Qt's cache at every showing.
+        fileDialog_->setViewMode(QFileDialog::List);
     }
     // Offers the file in use again; setting the name also drops what the name box kept for its
     // own undo, which would otherwise grow with every load.
     if (!state_.currentPath().empty())
         fileDialog_->selectFile(QFile::decodeName(QByteArray::fromStdString(state_.currentPath())));
+    // The dialog's file list watches the folders it showed; hidden, it stops, so that files
+    // changing there (the emulator saving, say) cost nothing between loads.
+    auto* files = fileDialog_->findChild<QFileSystemModel*>();
+    if (files)
+        files->setOption(QFileSystemModel::DontWatchForChanges, false);
     const QString name = runModal(*fileDialog_, this) == QDialog::Accepted
                              ? fileDialog_->selectedFiles().value(0)
                              : QString();
+    if (files)
+        files->setOption(QFileSystemModel::DontWatchForChanges, true);
 
     load(fileNameBytes(name), MissingFile::Create);
 }
