@@ -1,16 +1,16 @@
+#include "app/platform_choice.h"
 #include "core/save_state_file.h"
 #include "ui/main_window.h"
 
 #include <QApplication>
 
 #include <cstdio>
-#include <cstdlib>
 
 int main(int argc, char* argv[])
 {
     // Qt aborts with a long message when it finds no display; one line says it better.
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
-        std::fprintf(stderr, "korvalla-editor: no display to show the windows on (DISPLAY is not set)\n");
+    if (const auto problem = choosePlatform(argc, argv)) {
+        std::fprintf(stderr, "korvalla-editor: %s\n", problem->c_str());
         return 1;
     }
     korvalla::ignoreFileSizeLimitSignal();

@@ -1,7 +1,7 @@
 # Sourced by the tests that run the program on a real desktop. It makes the work folder $work, and
 # on any exit ends the program whose process id is in $app, the desktop, and removes $work.
 # desktop_start starts Xvfb and the openbox window manager, with HOME and the XDG folders inside
-# $work; desktop_stop ends both.
+# $work; desktop_stop ends both (and whatever desktop_manager names in openbox's place).
 #
 # The whole test runs under its own time limit ($desktop_budget seconds, below the test runner's),
 # so that a test that hangs still ends through its own clean-up instead of being killed.
@@ -50,17 +50,22 @@ start_x_server() {
   fail "Xvfb found no free display in 20 tries: $(cat "$work/xvfb.log")"
 }
 
-desktop_start() {
+# HOME and the XDG folders inside $work, and Xvfb on a display of its own as DISPLAY.
+desktop_folders_and_x_server() {
   export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
   export XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$work/runtime
   mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
-  mkdir -m 700 "$XDG_RUNTIME_DIR"
+  [ -d "$XDG_RUNTIME_DIR" ] || mkdir -m 700 "$XDG_RUNTIME_DIR"
   unset XDG_CURRENT_DESKTOP WAYLAND_DISPLAY QT_QPA_PLATFORM SESSION_MANAGER
 
   # Not in a command substitution: the server must stay this shell's child, to be ended here.
   start_x_server >"$work/display"
   [ -s "$work/display" ] || exit 1
   export DISPLAY=:$(cat "$work/display")
+}
+
+desktop_start() {
+  desktop_folders_and_x_server
 
   openbox --sm-disable >"$work/openbox.log" 2>&1 &
   desktop_manager=$!
@@ -72,6 +77,7 @@ desktop_start() {
 desktop_stop() {
   [ -n "${desktop_manager:-}" ] && kill "$desktop_manager" 2>/dev/null
   [ -n "${desktop_server:-}" ] && kill "$desktop_server" 2>/dev/null
+  wait ${desktop_manager:-} ${desktop_server:-} 2>/dev/null || true
   desktop_manager= desktop_server=
 }
 

@@ -5,7 +5,7 @@ set -euo pipefail
 
 build=(g++ cmake make pkgconf qt6-base-dev libxcb1-dev fonts-liberation2 fonts-dejavu-core qt6-wayland)
 package=(dpkg-dev file lintian)
-test=(libgtest-dev xvfb xdotool x11-utils openbox desktop-file-utils appstream mandoc "${package[@]}")
+test=(libgtest-dev xvfb xdotool x11-utils openbox weston xwayland desktop-file-utils appstream mandoc "${package[@]}")
 bench=(libbenchmark-dev xvfb)
 
 case "${1:-run}" in

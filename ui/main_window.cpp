@@ -74,9 +74,7 @@ void MainWindow::openEditor(const std::string& id)
         const Editor editor = findEditor(id);
         window = new EditorWindow(editor.definition, editor.layout);
     }
-    window->show();
-    window->raise();
-    window->activateWindow();
+    bringForward(window);
 }
 
 }  // namespace korvalla::ui

@@ -4,6 +4,7 @@
 #include <QLayout>
 #include <QMainWindow>
 #include <QScreen>
+#include <QWindow>
 
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,19 @@ void setFixedFrame(QMainWindow* window, QSize clientPixels, bool minimizeBox)
     window->centralWidget()->setFixedSize(clientPixels);
     window->layout()->setSizeConstraint(QLayout::SetFixedSize);
     window->adjustSize();
+    // Where Qt draws the title bar itself (on Wayland) it offers to maximise every window, and a
+    // window that then keeps its fixed size breaks the compositor's rules, which ends the
+    // program. So a window asked to fill the screen may from then on take the size it is given,
+    // the client area staying as it is in its corner; fixing its size again while the compositor
+    // may still hold it maximised would break the same rule.
+    window->winId();
+    QObject::connect(window->windowHandle(), &QWindow::windowStateChanged, window,
+                     [window](Qt::WindowState state) {
+                         if (state != Qt::WindowMaximized && state != Qt::WindowFullScreen)
+                             return;
+                         window->layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
+                         window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+                     });
 }
 
 void centreOnScreen(QWidget* window)
@@ -29,6 +43,18 @@ void centreOnScreen(QWidget* window)
     QRect frame = window->frameGeometry();
     frame.moveCenter(screen.center());
     window->move(frame.topLeft());
+}
+
+void bringForward(QWidget* window)
+{
+    // Wayland lets a program neither restore its minimised window nor tell that it is minimised;
+    // a window shown anew is on the screen again.
+    if (QGuiApplication::platformName() == QLatin1String("wayland") && window->isVisible())
+        window->hide();
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 void keepOutOfTaskBar(QWidget* window)

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The program on Wayland, under weston (its X11 back end inside Xvfb, which gives it a keyboard and
+# a pointer). Without an X server the program is a Wayland client, announced by its desktop
+# entry's id, and the platform test passes there; with XWayland beside it the program runs through
+# X by itself, and the platform test passes there too.
+# Usage: wayland_test.sh PROGRAM PLATFORM_TEST
+set -euo pipefail
+program=$1
+platform_test=$2
+source "$(dirname "$0")/desktop_session.sh"
+
+# Starts weston, with XWayland when $1 is --xwayland; sets WAYLAND_DISPLAY, and xwayland to the
+# display XWayland serves.
+weston_start() {
+  desktop_folders_and_x_server
+  local socket=korvalla-wayland
+  weston --backend=x11-backend.so --socket=$socket --width=1024 --height=768 --idle-time=0 "$@" \
+    >"$work/weston.log" 2>&1 &
+  desktop_manager=$!
+  for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/$socket" ] && break; sleep 0.1; done
+  [ -S "$XDG_RUNTIME_DIR/$socket" ] || fail "weston did not start within 10 s: $(cat "$work/weston.log")"
+  export WAYLAND_DISPLAY=$socket
+  xwayland=
+  if [ "${1:-}" = --xwayland ]; then
+    for _ in $(seq 100); do
+      xwayland=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$work/weston.log")
+      [ -n "$xwayland" ] && break
+      sleep 0.1
+    done
+    [ -n "$xwayland" ] || fail "weston offered no XWayland within 10 s: $(cat "$work/weston.log")"
+  fi
+  # weston takes the keyboard from X once its window has the X focus.
+  local output=
+  for _ in $(seq 100); do
+    output=$(xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) "Weston Compositor.*/\1/p')
+    [ -n "$output" ] && break
+    sleep 0.1
+  done
+  [ -n "$output" ] || fail "weston's window did not appear within 10 s"
+  xdotool windowfocus "$output" mousemove 512 384
+}
+
+weston_stop() {
+  desktop_stop
+  unset WAYLAND_DISPLAY
+}
+
+# Runs the program with WAYLAND_DEBUG until its main window is shown, as it tells on $1's display.
+program_log=$work/program.log
+start_program() {
+  WAYLAND_DEBUG=1 "$program" >"$program_log" 2>&1 &
+  app=$!
+}
+stop_program() { kill "$app" 2>/dev/null; wait "$app" 2>/dev/null || true; app=; }
+
+weston_start
+(unset DISPLAY; QT_QPA_PLATFORM=wayland "$platform_test") >"$work/native.log" 2>&1 ||
+  fail "the platform test failed on Wayland: $(grep -v -e '^QWARN' -e '^QDEBUG' "$work/native.log" | tail -n 20)"
+(unset DISPLAY; start_program
+ for _ in $(seq 100); do grep -q 'xdg_toplevel@[0-9]*\.set_title("Drevvik' "$program_log" && break; sleep 0.1; done
+ stop_program
+ grep -q 'xdg_toplevel@[0-9]*\.set_title("Drevvik' "$program_log" ||
+   fail "the program showed no main window on Wayland within 10 s: $(tail -n 5 "$program_log")"
+ grep -q 'set_app_id("org.korvalla.Editor")' "$program_log" ||
+   fail "the program does not name itself org.korvalla.Editor on Wayland: $(grep set_app_id "$program_log")")
+weston_stop
+
+weston_start --xwayland
+(unset WAYLAND_DISPLAY; DISPLAY=$xwayland QT_QPA_PLATFORM=xcb "$platform_test") >"$work/xwayland.log" 2>&1 ||
+  fail "the platform test failed through XWayland: $(grep -v -e '^QWARN' -e '^QDEBUG' "$work/xwayland.log" | tail -n 20)"
+(export DISPLAY=$xwayland; start_program
+ found=$(timeout 10 xdotool search --sync --name "^Drevvik's Korvalla Editor\$" || true)
+ stop_program
+ [ -n "$found" ] || fail "the program did not show its main window through XWayland within 10 s: $(tail -n 5 "$program_log")"
+ ! grep -q 'xdg_toplevel' "$program_log" || fail "with XWayland there, the program still ran as a Wayland client")
+weston_stop
+
+echo "wayland: 1 passed, 0 failed"
