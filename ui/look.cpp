@@ -1,8 +1,6 @@
 #include "ui/look.h"
 
-#include <QApplication>
 #include <QFontDatabase>
-#include <QStyle>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QWidget>
@@ -29,12 +27,35 @@ QColor Colour::toQColor() const
     return {};
 }
 
+namespace {
+
+// Qt's own light palette, whatever the desktop's theme: a dark theme darkens the style's standard
+// palette too.
+QPalette lightPalette()
+{
+    const QColor background(239, 239, 239), disabledText(190, 190, 190);
+    const QColor dark = background.darker(150), mid = background.darker(130);
+    QPalette palette(Qt::black, background, background.lighter(150), dark, mid, Qt::black, Qt::white);
+    palette.setColor(QPalette::Midlight, mid.lighter(110));
+    palette.setColor(QPalette::Shadow, dark.darker(135));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Highlight, QColor(48, 140, 198));
+    palette.setColor(QPalette::Disabled, QPalette::Highlight, QColor(145, 145, 145));
+    for (const auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, disabledText);
+    palette.setColor(QPalette::Disabled, QPalette::Base, background);
+    palette.setColor(QPalette::PlaceholderText, QColor(0, 0, 0, 128));
+    return palette;
+}
+
+}  // namespace
+
 QPalette designPalette()
 {
     const QPalette desktop = QGuiApplication::palette();
     const bool dark = desktop.color(QPalette::Window).lightness() <
                       desktop.color(QPalette::WindowText).lightness();
-    return dark ? QApplication::style()->standardPalette() : desktop;
+    return dark ? lightPalette() : desktop;
 }
 
 void useDesignPalette(QWidget* client)

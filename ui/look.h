@@ -30,8 +30,8 @@ inline constexpr Colour systemMenuText{Colour::Kind::MenuText};
 inline constexpr Colour systemActiveBorder{Colour::Kind::ActiveBorder};
 
 // The palette the windows' design was drawn with: the desktop's while it is light; on a dark
-// desktop the style's own light palette, since the design's fixed colours assume light system
-// colours and light platform faces beside them.
+// desktop Qt's own light palette, since the design's fixed colours assume light system colours
+// and light platform faces beside them.
 QPalette designPalette();
 
 // Gives a window's client area the design's palette, for it and every control on it.
