@@ -8,7 +8,8 @@
 
 if [ -z "${desktop_bounded:-}" ]; then
   export desktop_bounded=1
-  exec timeout --kill-after=10 "${desktop_budget:-60}" bash "$0" "$@"
+  export desktop_budget=${desktop_budget:-60}
+  exec timeout --kill-after=10 "$desktop_budget" bash "$0" "$@"
 fi
 
 work=$(mktemp -d)
@@ -21,7 +22,7 @@ finish() {
   rm -rf "$work"
 }
 trap finish EXIT
-trap 'echo "FAIL: the test ran out of its ${desktop_budget:-60} s" >&2; exit 1' TERM INT
+trap 'echo "FAIL: the test ran out of its $desktop_budget s" >&2; exit 1' TERM INT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # Starts Xvfb on a free display and prints its number. A display is taken only once its lock file

@@ -7,6 +7,7 @@
 # Usage: package_test.sh BUILD_FOLDER
 set -euo pipefail
 build=$(cd "$1" && pwd)
+desktop_budget=240  # seconds, below the test runner's limit
 source "$(dirname "$0")/desktop_session.sh"
 
 (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1) ||

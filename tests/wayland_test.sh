@@ -7,6 +7,7 @@
 set -euo pipefail
 program=$1
 platform_test=$2
+desktop_budget=100  # seconds, below the test runner's limit
 source "$(dirname "$0")/desktop_session.sh"
 
 # Starts weston, with XWayland when $1 is --xwayland; sets WAYLAND_DISPLAY, and xwayland to the
