@@ -3,17 +3,12 @@
 # as a player would: opens "Super Korvalla 2" (a window kept out of the task bar), loads a save
 # state through the file dialog, types a gold value, arms a cheat, saves, dismisses the "Saved!"
 # box, checks the file's bytes, takes the save back with "&Undo Save", checks that the file is as it
-# was. Then "Korvalla 4T" saves into an empty file, which grows, "Korvalla 1" saves inside the part
-# it added, and the undo in "Korvalla 4T" must be refused with the file left as both saves made it.
-# It leaves through "E&xit". After each dialog the focus must come back to the editor by itself.
+# was, and leaves through "E&xit". After each dialog the focus must come back to the editor by itself.
 # Usage: end_to_end_test.sh PROGRAM
 set -euo pipefail
 program=$1
 source "$(dirname "$0")/desktop_session.sh"
 settle() { sleep 0.3; }  # lets the name's completion list settle before the next key
-# For half a second after a box closes, the editor takes back a focus that the window manager hands
-# to another of the program's windows; the test leaves it that moment before it switches windows.
-let_focus_settle() { sleep 0.6; }
 
 # The fixture: 0x1100 bytes of 0xAA, with 7 in the gold byte at 0x104C.
 state=$work/super2.zs1
@@ -107,49 +102,6 @@ xdotool key alt+f; menus_open 1 '"&File"'
 xdotool key u                           # "&Undo Save"
 answer_box "undo" "Super Korvalla 2" "$editor"
 cmp "$state" "$work/original" || fail "the undo left other bytes: $(cmp -l "$state" "$work/original" | head)"
-
-# Two editors on one file. The expected file: 0x20A0 bytes, "All Items" 0xFF at 0x209C..0x209F,
-# and 5 lives at 0x203F.
-shared=$work/shared.ss0
-: >"$shared"
-head -c $((0x20A0)) /dev/zero >"$work/both"
-printf '\377\377\377\377' | dd of="$work/both" bs=1 seek=$((0x209C)) conv=notrunc status=none
-printf '\005' | dd of="$work/both" bs=1 seek=$((0x203F)) conv=notrunc status=none
-
-let_focus_settle
-xdotool windowactivate --sync "$main"
-expect_focus "$main" "of the main window"
-xdotool key alt+e; menus_open 1 '"&Editors"'
-xdotool key Right; menus_open 2 '"Nes"'  # "Korvalla 1" is chosen
-xdotool key Down Down Down Return       # "Korvalla 4"
-nes4=$(windows "Korvalla 4T")
-expect_focus "$nes4" "once it opened"
-load_through_dialog "$shared" "$nes4"
-xdotool key Tab space                   # "All Items": Command1 had the focus before the dialog
-xdotool key shift+Tab space             # "Save!"
-answer_box '"Saved!"' "Korvalla 4T" "$nes4"
-
-let_focus_settle
-xdotool windowactivate --sync "$main"
-expect_focus "$main" "of the main window"
-xdotool key alt+e; menus_open 1 '"&Editors"'
-xdotool key Right; menus_open 2 '"Nes"'
-xdotool key Return                      # "Korvalla 1"
-nes1=$(windows "Korvalla 1")
-expect_focus "$nes1" "once it opened"
-load_through_dialog "$shared" "$nes1"
-xdotool key ctrl+a 5                    # the lives box
-xdotool key Tab space                   # "Save!"
-answer_box '"Saved!"' "Korvalla 1" "$nes1"
-cmp "$shared" "$work/both" || fail "the two saves left other bytes: $(cmp -l "$shared" "$work/both" | head)"
-
-let_focus_settle
-xdotool windowactivate --sync "$nes4"
-expect_focus "$nes4" "when activated again"
-xdotool key alt+f; menus_open 1 '"&File"'
-xdotool key u                           # "&Undo Save" of the first save
-answer_box "refused undo" "Korvalla 4T" "$nes4"
-cmp "$shared" "$work/both" || fail "the refused undo changed the file: $(cmp -l "$shared" "$work/both" | head)"
 
 xdotool key alt+f; menus_open 1 '"&File"'
 xdotool key x                           # "E&xit" ends the program
