@@ -47,6 +47,15 @@ EditorWindow* chooseEditor(MainWindow& main, const Entry& entry)
     return shown;
 }
 
+// The window's "&Load" entry, whatever its object name in that window.
+QAction* loadEntry(EditorWindow* editor)
+{
+    for (QAction* action : editor->findChildren<QAction*>())
+        if (action->text() == QLatin1String("&Load"))
+            return action;
+    qFatal("%s has no Load entry", qPrintable(editor->windowTitle()));
+}
+
 // Waits until the compositor (or X server) has answered everything asked of it so far, twice over:
 // a window shown after those requests is exposed only once they have been dealt with.
 bool displayAnswered()
@@ -87,16 +96,14 @@ void DesktopPlatformTest::eachEditorOpensAndSavesFromTheKeyboard()
         writeFile(path, Bytes(0x2800, 0));
         // Keys go straight to the controls: a compositor need not give a window the keyboard,
         // and the window's shortcuts wait for it.
-        QVERIFY(answerFileDialog([&] {
-                                       for (QAction* load : editor->findChildren<QAction*>())
-                                           if (load->text() == "&Load") load->trigger(); },
-                                 QString::fromStdString(path)).empty());
+        QVERIFY(answerFileDialog([&] { loadEntry(editor)->trigger(); }, QString::fromStdString(path)).empty());
         const auto boxes = editor->findChildren<FieldBox*>();
         for (FieldBox* box : boxes) {
             box->selectAll();
             QTest::keyClick(box, Qt::Key_7);
         }
-        const auto saved = boxesShownBy([&] { QTest::keyClick(child<QPushButton>(editor, "Command1"), Qt::Key_Space); });
+        auto* save = child<QPushButton>(editor, "Command1");
+        const auto saved = boxesShownBy([&] { QTest::keyClick(save, Qt::Key_Space); });
         QCOMPARE(saved.size(), std::size_t(1));
         QCOMPARE(saved[0].text, QString("Saved!"));
         const Bytes inFile = readFile(path);

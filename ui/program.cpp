@@ -3,10 +3,10 @@
 #include "ui/file_names.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
-#include <QElapsedTimer>
 #include <QScreen>
 #include <QWindow>
 
@@ -19,6 +19,14 @@ void takeFocusBack(QWidget* window, const QPointer<QWidget>& focused)
     window->activateWindow();
     if (focused)
         focused->setFocus();
+}
+
+// A label of long text is given most of the screen's width, so that it wraps into fewer lines
+// than at the box's usual width and fits the screen's height.
+void widenForLongText(QLabel* label)
+{
+    const int widest = qMin(label->screen()->availableGeometry().width() - 100, 900);
+    label->setMinimumWidth(qMin(label->fontMetrics().horizontalAdvance(label->text()), widest));
 }
 
 }  // namespace
@@ -50,18 +58,6 @@ int runModal(QDialog& dialog, QWidget* window)
     });
     return result;
 }
-
-namespace {
-
-// A label of long text is given most of the screen's width, so that it wraps into fewer lines
-// than at the box's usual width and fits the screen's height.
-void widenForLongText(QLabel* label)
-{
-    const int widest = qMin(label->screen()->availableGeometry().width() - 100, 900);
-    label->setMinimumWidth(qMin(label->fontMetrics().horizontalAdvance(label->text()), widest));
-}
-
-}  // namespace
 
 void showBox(QWidget* window, QMessageBox::Icon icon, const QString& title, const QString& text,
              const QString& details)
