@@ -31,12 +31,13 @@ const Entry editors[] = {{"EditorNES3", "Korvalla 1"},  {"EditorNES2", "Korvalla
                          {"EditorNES1", "Korvalla 3"},  {"EditorNES0", "Korvalla 4T"},
                          {"EditorSNES2", "Super Korvalla"}, {"EditorSNES1", "Super Korvalla 2"}};
 
-// Chooses an entry of "&Editors" and gives the editor window it shows.
+// Chooses an entry of "&Editors" and gives the editor window it shows, or none if it is not
+// shown within the wait's bound.
 EditorWindow* chooseEditor(MainWindow& main, const Entry& entry)
 {
     child<QAction>(&main, entry.action)->trigger();
     EditorWindow* shown = nullptr;
-    QTest::qWaitFor([&] {
+    [[maybe_unused]] const bool appeared = QTest::qWaitFor([&] {
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (auto* editor = qobject_cast<EditorWindow*>(widget);
                 editor && editor->windowTitle() == entry.caption && editor->isVisible() &&
