@@ -8,11 +8,11 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QTemporaryDir>
-
 #include <QEventLoop>
+#include <QTemporaryDir>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>

@@ -115,10 +115,10 @@ void SaveStateFile::readBlockAt(Offset offset)
 // the end of the file, so the length is learnt there instead of read again and again.
 std::size_t SaveStateFile::readRun(Offset first, Byte* bytes, std::size_t size)
 {
-    std::size_t length = 0;
     if (length_)
         size = first < *length_ ? std::min<Offset>(size, *length_ - first) : 0;
-    while (length < size && (!length_ || first + length < *length_)) {
+    std::size_t length = 0;
+    while (length < size) {
         const ssize_t got = ::pread(descriptor_, bytes + length, size - length,
                                     static_cast<off_t>(first + length));
         if (got < 0 && errno == EINTR)
@@ -130,9 +130,9 @@ std::size_t SaveStateFile::readRun(Offset first, Byte* bytes, std::size_t size)
         if (got < 0)
             throw SaveStateError("read from", path_, errno, wroteToFile_);
         length += static_cast<std::size_t>(got);
-        if (length < size)
-            learnLength();
-        if (got == 0)
+        // A short read is the end of the file, whose length the group then knows; only a file
+        // that is longer than that is read on.
+        if (length < size && (first + length >= learnLength() || got == 0))
             break;
     }
     return length;
@@ -167,7 +167,7 @@ std::optional<FileIdentity> SaveStateFile::identity()
     if (::fstat(descriptor_, &status) != 0)
         return std::nullopt;
     if (!wroteToFile_)
-        length_ = static_cast<Offset>(status.st_size);
+        length_ = static_cast<Offset>(status.st_size);  // later reads stop at the end without asking
     constexpr std::int64_t billion = 1'000'000'000;
     return FileIdentity{
         .device = static_cast<std::uint64_t>(status.st_dev),

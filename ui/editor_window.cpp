@@ -270,18 +270,20 @@ std::optional<std::string> EditorWindow::droppedFile(const QMimeData* data)
 }
 
 // A drop is taken as a copy, or else as a link: a source told that its file was moved deletes it.
-bool EditorWindow::acceptDrop(QDropEvent* event)
+// Gives the file a taken drop names.
+std::optional<std::string> EditorWindow::acceptDrop(QDropEvent* event)
 {
-    if (!droppedFile(event->mimeData()))
-        return false;
+    std::optional<std::string> path = droppedFile(event->mimeData());
+    if (!path)
+        return std::nullopt;
     for (const Qt::DropAction action : {Qt::CopyAction, Qt::LinkAction}) {
         if (event->possibleActions() & action) {
             event->setDropAction(action);
             event->accept();
-            return true;
+            return path;
         }
     }
-    return false;
+    return std::nullopt;
 }
 
 void EditorWindow::dragEnterEvent(QDragEnterEvent* event)
@@ -296,8 +298,8 @@ void EditorWindow::dragMoveEvent(QDragMoveEvent* event)
 
 void EditorWindow::dropEvent(QDropEvent* event)
 {
-    if (acceptDrop(event))
-        load(*droppedFile(event->mimeData()), MissingFile::Refuse);
+    if (const std::optional<std::string> path = acceptDrop(event))
+        load(*path, MissingFile::Refuse);
 }
 
 void EditorWindow::toggleCheat(std::size_t cheat)

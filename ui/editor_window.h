@@ -38,7 +38,7 @@ private:
     void buildControls(const EditorLayout& layout);
     void bindToTable(const EditorLayout& layout);
     static std::optional<std::string> droppedFile(const QMimeData* data);
-    static bool acceptDrop(QDropEvent* event);
+    static std::optional<std::string> acceptDrop(QDropEvent* event);
 
     void loadFile();
     void load(const std::string& name, MissingFile missing);
