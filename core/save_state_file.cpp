@@ -1,13 +1,7 @@
 #include "core/save_state_file.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <csignal>
 #include <utility>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <system_error>
-#include <unistd.h>
 #include <vector>
 
 namespace korvalla {
@@ -36,47 +30,44 @@ SaveStateError::SaveStateError(std::string_view action, const std::string& path,
 {
 }
 
-SaveStateError::SaveStateError(std::string_view action, const std::string& path, int errorNumber,
-                               bool fileMayHaveChanged)
-    : SaveStateError(action, path, std::generic_category().message(errorNumber), fileMayHaveChanged)
+SaveStateError::SaveStateError(std::string_view action, const std::string& path,
+                               std::error_code error, bool fileMayHaveChanged)
+    : SaveStateError(action, path,
+                     error == std::errc::resource_unavailable_try_again
+                         ? "the file is busy in another program"
+                         : error.message(),
+                     fileMayHaveChanged)
 {
 }
 
 SaveStateFile SaveStateFile::open(const std::string& path)
 {
-    return openWith(path, O_CREAT);
+    return openWith(path, true);
 }
 
 SaveStateFile SaveStateFile::openExisting(const std::string& path)
 {
-    return openWith(path, 0);
+    return openWith(path, false);
 }
 
-SaveStateFile SaveStateFile::openWith(const std::string& path, int flags)
+SaveStateFile SaveStateFile::openWith(const std::string& path, bool create)
 {
-    // Without O_NONBLOCK, opening a file under another program's lease waits for the kernel's
-    // lease-break time (45 s by default) with the windows frozen. The flag is left set: reads and
-    // writes of a regular file ignore it, and any other file that answers "try again" has it
-    // cleared then (waitOnBusyFile), which saves a call in every group.
-    int descriptor;
-    do {
-        descriptor = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | flags, 0666);
-    } while (descriptor < 0 && errno == EINTR);
-    if (descriptor < 0 && errno == EWOULDBLOCK)
-        throw SaveStateError("open", path, "the file is busy in another program");
-    if (descriptor < 0)
-        throw SaveStateError("open", path, errno);
-    return SaveStateFile(path, descriptor);
+    std::error_code error;
+    const FileCalls::Handle handle = fileCalls().open(path, create, error);
+    if (error)
+        throw SaveStateError("open", path, error);
+    return SaveStateFile(path, handle);
 }
 
-SaveStateFile::SaveStateFile(std::string path, int descriptor)
-    : path_(std::move(path)), descriptor_(descriptor)
+SaveStateFile::SaveStateFile(std::string path, FileCalls::Handle handle)
+    : path_(std::move(path)), handle_(handle)
 {
 }
 
 SaveStateFile::SaveStateFile(SaveStateFile&& other) noexcept
     : path_(std::move(other.path_)),
-      descriptor_(std::exchange(other.descriptor_, -1)),
+      handle_(other.handle_),
+      open_(std::exchange(other.open_, false)),
       blockStart_(other.blockStart_),
       blockLength_(other.blockLength_),
       block_(other.block_),
@@ -90,8 +81,10 @@ SaveStateFile::SaveStateFile(SaveStateFile&& other) noexcept
 SaveStateFile::~SaveStateFile()
 {
     // Reached without close() only when the group failed; its unwritten bytes are dropped.
-    if (descriptor_ >= 0)
-        ::close(descriptor_);
+    if (open_) {
+        std::error_code ignored;
+        fileCalls().close(handle_, ignored);
+    }
 }
 
 Byte SaveStateFile::readByte(Offset offset)
@@ -119,17 +112,12 @@ std::size_t SaveStateFile::readRun(Offset first, Byte* bytes, std::size_t size)
         size = first < *length_ ? std::min<Offset>(size, *length_ - first) : 0;
     std::size_t length = 0;
     while (length < size) {
-        const ssize_t got = ::pread(descriptor_, bytes + length, size - length,
-                                    static_cast<off_t>(first + length));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0 && errno == EAGAIN) {
-            waitOnBusyFile("read from");
-            continue;
-        }
-        if (got < 0)
-            throw SaveStateError("read from", path_, errno, wroteToFile_);
-        length += static_cast<std::size_t>(got);
+        std::error_code error;
+        const std::size_t got = fileCalls().read(handle_, first + length, bytes + length,
+                                                 size - length, error);
+        if (error)
+            throw SaveStateError("read from", path_, error, wroteToFile_);
+        length += got;
         // A short read is the end of the file, whose length the group then knows; only a file
         // that is longer than that is read on.
         if (length < size && (first + length >= learnLength() || got == 0))
@@ -141,19 +129,13 @@ std::size_t SaveStateFile::readRun(Offset first, Byte* bytes, std::size_t size)
 Offset SaveStateFile::learnLength()
 {
     if (!length_) {
-        struct stat status {};
-        if (::fstat(descriptor_, &status) != 0)
-            throw SaveStateError("read from", path_, errno, wroteToFile_);
-        length_ = static_cast<Offset>(status.st_size);
+        std::error_code error;
+        const FileIdentity identity = fileCalls().identity(handle_, error);
+        if (error)
+            throw SaveStateError("read from", path_, error, wroteToFile_);
+        length_ = identity.length;
     }
     return *length_;
-}
-
-void SaveStateFile::waitOnBusyFile(std::string_view action)
-{
-    // Of the flags F_SETFL changes, only O_NONBLOCK was set, so clearing them all clears it.
-    if (::fcntl(descriptor_, F_SETFL, 0) != 0)
-        throw SaveStateError(action, path_, errno, wroteToFile_);
 }
 
 void SaveStateFile::writeByte(Offset offset, Byte value)
@@ -163,19 +145,13 @@ void SaveStateFile::writeByte(Offset offset, Byte value)
 
 std::optional<FileIdentity> SaveStateFile::identity()
 {
-    struct stat status {};
-    if (::fstat(descriptor_, &status) != 0)
+    std::error_code error;
+    const FileIdentity identity = fileCalls().identity(handle_, error);
+    if (error)
         return std::nullopt;
     if (!wroteToFile_)
-        length_ = static_cast<Offset>(status.st_size);  // later reads stop at the end without asking
-    constexpr std::int64_t billion = 1'000'000'000;
-    return FileIdentity{
-        .device = static_cast<std::uint64_t>(status.st_dev),
-        .file = static_cast<std::uint64_t>(status.st_ino),
-        .length = static_cast<std::uint64_t>(status.st_size),
-        .modified = status.st_mtim.tv_sec * billion + status.st_mtim.tv_nsec,
-        .changed = status.st_ctim.tv_sec * billion + status.st_ctim.tv_nsec,
-    };
+        length_ = identity.length;  // later reads stop at the end without asking
+    return identity;
 }
 
 void SaveStateFile::cutTo(Offset length)
@@ -197,24 +173,20 @@ void SaveStateFile::writePending(ReplacedBytes* replaced)
         }
         std::size_t done = 0;
         while (done < run.size()) {
-            const ssize_t put = ::pwrite(descriptor_, run.data() + done, run.size() - done,
-                                         static_cast<off_t>(first + done));
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put < 0 && errno == EAGAIN) {
-                waitOnBusyFile("write to");
-                continue;
-            }
-            if (put < 0)
-                throw SaveStateError("write to", path_, errno, wroteToFile_);
+            std::error_code error;
+            const std::size_t put = fileCalls().write(handle_, first + done, run.data() + done,
+                                                      run.size() - done, error);
+            if (error)
+                throw SaveStateError("write to", path_, error, wroteToFile_);
             if (put == 0)
-                throw SaveStateError("write to", path_, EIO, wroteToFile_);
-            for (std::size_t k = done; replaced && k < done + static_cast<std::size_t>(put); ++k) {
+                throw SaveStateError("write to", path_, std::make_error_code(std::errc::io_error),
+                                     wroteToFile_);
+            for (std::size_t k = done; replaced && k < done + put; ++k) {
                 replaced->written[first + k] = run[k];
                 if (k < before.size())
                     replaced->before[first + k] = before[k];
             }
-            done += static_cast<std::size_t>(put);
+            done += put;
             wroteToFile_ = true;
         }
     }
@@ -222,8 +194,10 @@ void SaveStateFile::writePending(ReplacedBytes* replaced)
     if (replaced && length_)
         replaced->lengthBefore = length_;
     if (cutTo_) {
-        if (::ftruncate(descriptor_, static_cast<off_t>(*cutTo_)) != 0)
-            throw SaveStateError("write to", path_, errno, wroteToFile_);
+        std::error_code error;
+        fileCalls().cut(handle_, *cutTo_, error);
+        if (error)
+            throw SaveStateError("write to", path_, error, wroteToFile_);
         wroteToFile_ = true;
     }
 }
@@ -231,28 +205,20 @@ void SaveStateFile::writePending(ReplacedBytes* replaced)
 void SaveStateFile::close(ReplacedBytes* replaced, std::optional<FileIdentity>* after)
 {
     writePending(replaced);
+    std::error_code error;
     if (wroteToFile_) {
         // A full or failing device only shows at write-back; without the flush the bytes could be
-        // lost after the save was reported as done. Files that cannot be synchronised (EINVAL:
-        // pipes, character devices) have nothing to flush.
-        int flushed;
-        do {
-            flushed = ::fdatasync(descriptor_);
-        } while (flushed != 0 && errno == EINTR);
-        if (flushed != 0 && errno != EINVAL)
-            throw SaveStateError("write to", path_, errno, true);
+        // lost after the save was reported as done.
+        fileCalls().flush(handle_, error);
+        if (error)
+            throw SaveStateError("write to", path_, error, true);
     }
     if (after)
         *after = identity();
-    const int descriptor = std::exchange(descriptor_, -1);
-    // After close() fails the descriptor is released all the same on Linux; retrying is wrong.
-    if (::close(descriptor) != 0 && errno != EINTR)
-        throw SaveStateError("close", path_, errno, wroteToFile_);
-}
-
-void ignoreFileSizeLimitSignal()
-{
-    std::signal(SIGXFSZ, SIG_IGN);
+    open_ = false;
+    fileCalls().close(handle_, error);
+    if (error)
+        throw SaveStateError("close", path_, error, wroteToFile_);
 }
 
 std::string byteToText(Byte value)

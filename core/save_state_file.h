@@ -1,7 +1,8 @@
 #pragma once
 
+#include "core/file_calls.h"
+
 #include <array>
-#include <cstdint>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -10,16 +11,14 @@
 
 namespace korvalla {
 
-using Offset = std::uint64_t;
-using Byte = std::uint8_t;
-
 // A failed open, read, write or close; the message names the action, the path and the reason,
 // ready to be shown to the user.
 class SaveStateError : public std::runtime_error {
 public:
     SaveStateError(std::string_view action, const std::string& path, std::string_view reason,
                    bool fileMayHaveChanged = false);
-    SaveStateError(std::string_view action, const std::string& path, int errorNumber,
+    // A file busy in another program reads as such, whatever the platform's words for it.
+    SaveStateError(std::string_view action, const std::string& path, std::error_code error,
                    bool fileMayHaveChanged = false);
 
     // Whether some of the group's bytes may already have reached the file when it failed.
@@ -39,20 +38,8 @@ struct ReplacedBytes {
     std::map<Offset, Byte> written;
 };
 
-// What tells a file and its last change apart without reading it: another file at the path, a
-// rename in between, or any write since gives a different identity.
-struct FileIdentity {
-    std::uint64_t device = 0;
-    std::uint64_t file = 0;
-    std::uint64_t length = 0;
-    std::int64_t modified = 0;  // nanoseconds since the epoch
-    std::int64_t changed = 0;   // the status change, which a rename or a write moves on too
-
-    bool operator==(const FileIdentity&) const = default;
-};
-
 // One opening of a save-state file, treated as a plain array of bytes. It lives for one group of
-// reads or writes: the destructor releases the descriptor on every path, and close() reports any
+// reads or writes: the destructor releases the handle on every path, and close() reports any
 // failure of the group's writes.
 //
 // Reads are served from one small block read on demand, and writes are kept until close() and then
@@ -61,7 +48,7 @@ struct FileIdentity {
 class SaveStateFile {
 public:
     // Opens for binary reading and writing; a missing file is created empty. A file that another
-    // program holds a lease on fails at once as busy instead of waiting for the lease to break.
+    // program keeps busy fails at once instead of waiting for it.
     static SaveStateFile open(const std::string& path);
     // Opens a file that exists, as open() does, without creating a missing one.
     static SaveStateFile openExisting(const std::string& path);
@@ -87,18 +74,18 @@ public:
     void close(ReplacedBytes* replaced = nullptr, std::optional<FileIdentity>* after = nullptr);
 
 private:
-    SaveStateFile(std::string path, int descriptor);
-    static SaveStateFile openWith(const std::string& path, int flags);
+    SaveStateFile(std::string path, FileCalls::Handle handle);
+    static SaveStateFile openWith(const std::string& path, bool create);
     void readBlockAt(Offset offset);
     void writePending(ReplacedBytes* replaced);
     std::size_t readRun(Offset first, Byte* bytes, std::size_t size);
     Offset learnLength();
-    void waitOnBusyFile(std::string_view action);
 
     static constexpr Offset blockSize = 512;
 
     std::string path_;
-    int descriptor_;
+    FileCalls::Handle handle_;
+    bool open_ = true;  // until close() or a move hands the handle on
     std::optional<Offset> blockStart_;
     std::size_t blockLength_ = 0;
     std::array<Byte, blockSize> block_{};
@@ -107,10 +94,6 @@ private:
     std::optional<Offset> length_;  // the length before the group's writes, once asked for
     bool wroteToFile_ = false;
 };
-
-// Makes a write past the process's file-size limit fail with "File too large" instead of the
-// kernel's default of killing the program. Call once at start.
-void ignoreFileSizeLimitSignal();
 
 // Decimal digits, no sign, no leading zeros: 0 -> "0", 255 -> "255".
 std::string byteToText(Byte value);

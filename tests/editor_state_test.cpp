@@ -212,14 +212,4 @@ TEST_F(EditorStateTest, AFailedLoadLeavesNoPathToSaveInto)
     EXPECT_EQ(readFile(path), patternBytes(0x20));
 }
 
-TEST_F(EditorStateTest, AFailedWriteIsReportedAndNotAsSaved)
-{
-    ASSERT_EQ(state.load("/dev/full").kind, Outcome::Kind::Done);
-    state.toggle(0);
-    const Outcome outcome = state.save();
-    EXPECT_EQ(outcome.kind, Outcome::Kind::Failed);
-    EXPECT_EQ(outcome.message, "Could not write to \"/dev/full\": No space left on device");
-    EXPECT_EQ(state.cheatCaption(0), "OK!");
-}
-
 }  // namespace

@@ -94,18 +94,6 @@ TEST_F(SaveStateFileTest, OpenFailuresNameThePathAndTheReason)
     EXPECT_FALSE(std::filesystem::exists(inMissingFolder));
 }
 
-TEST_F(SaveStateFileTest, AWriteThatTheDeviceRefusesFailsTheClose)
-{
-    auto file = SaveStateFile::open("/dev/full");
-    file.writeByte(0x104C, 9);
-    try {
-        file.close();
-        FAIL() << "a write to /dev/full was reported as done";
-    } catch (const SaveStateError& error) {
-        EXPECT_STREQ(error.what(), "Could not write to \"/dev/full\": No space left on device");
-    }
-}
-
 TEST(ByteText, RoundTripsEveryByte)
 {
     for (int value = 0; value <= 255; ++value)

@@ -1,22 +1,24 @@
 #include "tests/test_files.h"
 
-#include <array>
-#include <cerrno>
-#include <cstdlib>
-#include <ctime>
 #include <fstream>
+#include <random>
 #include <stdexcept>
-#include <sys/inotify.h>
-#include <unistd.h>
 
 namespace korvalla::testing {
 
 TempDir::TempDir()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "korvalla-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    // create_directory fails on a name that is taken, so the folder is the test's own.
+    std::random_device seed;
+    std::mt19937_64 names(seed());
+    for (int tries = 0; tries < 100; ++tries) {
+        path_ = std::filesystem::temp_directory_path() / ("korvalla-test-" + std::to_string(names()));
+        if (std::filesystem::create_directory(path_)) {
+            std::filesystem::permissions(path_, std::filesystem::perms::owner_all);
+            return;
+        }
+    }
+    throw std::runtime_error("cannot make a folder in " + std::filesystem::temp_directory_path().string());
 }
 
 TempDir::~TempDir()
@@ -47,51 +49,6 @@ Bytes readFile(const std::string& path)
     if (!in)
         throw std::runtime_error("cannot read " + path);
     return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void waitForTheClockToMove()
-{
-    timespec start{}, now{};
-    ::clock_gettime(CLOCK_REALTIME_COARSE, &start);
-    for (int i = 0; i < 1000; ++i) {
-        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-        if (now.tv_sec != start.tv_sec || now.tv_nsec != start.tv_nsec)
-            return;
-        const timespec pause{0, 1'000'000};
-        ::nanosleep(&pause, nullptr);
-    }
-}
-
-FileActivity::FileActivity(const std::string& path)
-    : descriptor_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
-{
-    if (descriptor_ < 0 ||
-        ::inotify_add_watch(descriptor_, path.c_str(), IN_OPEN | IN_MODIFY | IN_CLOSE) < 0)
-        throw std::runtime_error("cannot watch " + path);
-}
-
-FileActivity::~FileActivity()
-{
-    ::close(descriptor_);
-}
-
-std::vector<std::string> FileActivity::take()
-{
-    std::vector<std::string> activity;
-    alignas(inotify_event) std::array<char, 4096> buffer;
-    ssize_t length;
-    while ((length = ::read(descriptor_, buffer.data(), buffer.size())) > 0) {
-        for (ssize_t at = 0; at < length;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(buffer.data() + at);
-            const char* what = (event->mask & IN_OPEN)    ? "open"
-                               : (event->mask & IN_CLOSE) ? "close"
-                                                          : "write";
-            if (activity.empty() || activity.back() != "write" || std::string(what) != "write")
-                activity.emplace_back(what);
-            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-        }
-    }
-    return activity;
 }
 
 }  // namespace korvalla::testing

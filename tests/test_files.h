@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,9 @@ Bytes readFile(const std::string& path);
 // the same tick of that clock as the editor cannot be told from it).
 void waitForTheClockToMove();
 
-// Records, in order, the openings, modifications and closings of one file as the kernel reports
-// them: "open", "write" (once for any run of modifications) and "close".
+// Records, in order, the openings, modifications and closings of one file: "open", "write" (once
+// for any run of modifications) and "close". On Linux they are the kernel's notices, which see
+// every program; elsewhere they are the engine's own file calls.
 class FileActivity {
 public:
     explicit FileActivity(const std::string& path);
@@ -46,7 +48,8 @@ public:
     std::vector<std::string> take();
 
 private:
-    int descriptor_;
+    struct Watch;
+    std::unique_ptr<Watch> watch_;
 };
 
 }  // namespace korvalla::testing

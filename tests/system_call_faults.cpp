@@ -1,4 +1,4 @@
-#include "tests/system_faults.h"
+#include "tests/system_call_faults.h"
 
 #include <cerrno>
 #include <cstdarg>

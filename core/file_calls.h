@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <system_error>
+
+namespace korvalla {
+
+using Offset = std::uint64_t;
+using Byte = std::uint8_t;
+
+// What tells a file and its last change apart without reading it: another file at the path, a
+// rename in between, or any write since gives a different identity.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;
+    std::uint64_t length = 0;
+    std::int64_t modified = 0;  // nanoseconds since the epoch
+    std::int64_t changed = 0;   // the status change, which a rename or a write moves on too
+
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The system's calls on a file, as the engine makes them; each platform has its own. A failure
+// comes back as an error code whose message is the system's reason, worded as Linux words it where
+// the platform's error has a match. A file that another program keeps busy fails with
+// std::errc::resource_unavailable_try_again at once, never after a wait. Interrupted calls are the
+// implementation's to retry.
+class FileCalls {
+public:
+    using Handle = std::intptr_t;
+
+    virtual ~FileCalls() = default;
+
+    // Opens `path` (UTF-8) for binary reading and writing; with `create`, a missing file is created
+    // empty.
+    virtual Handle open(const std::string& path, bool create, std::error_code& error) = 0;
+    // Reads up to `size` bytes at `offset`; fewer come back at the end of the file, and may also
+    // come back inside it.
+    virtual std::size_t read(Handle file, Offset offset, Byte* bytes, std::size_t size,
+                             std::error_code& error) = 0;
+    // Writes up to `size` bytes at `offset` and says how many it wrote; a write past the end
+    // lengthens the file, and the gap reads as 0.
+    virtual std::size_t write(Handle file, Offset offset, const Byte* bytes, std::size_t size,
+                              std::error_code& error) = 0;
+    virtual FileIdentity identity(Handle file, std::error_code& error) = 0;
+    // Puts what was written on the device; a file that cannot be flushed (a pipe, a device) has
+    // nothing to flush and succeeds.
+    virtual void flush(Handle file, std::error_code& error) = 0;
+    virtual void cut(Handle file, Offset length, std::error_code& error) = 0;
+    // Releases the handle whether or not it reports a failure.
+    virtual void close(Handle file, std::error_code& error) = 0;
+};
+
+// The platform's own calls.
+FileCalls& platformFileCalls();
+// The calls the engine makes: the platform's own, or those a test put in their place.
+FileCalls& fileCalls();
+// Puts `calls` in place of the platform's, or the platform's back with nullptr; for tests.
+void replaceFileCalls(FileCalls* calls);
+
+// Makes a write past the process's file-size limit fail with "File too large" instead of ending
+// the program, where the platform has such a limit. Call once at start.
+void ignoreFileSizeLimitSignal();
+
+}  // namespace korvalla

@@ -1,0 +1,131 @@
+#include "core/file_calls.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace korvalla {
+
+namespace {
+
+std::error_code lastError()
+{
+    return {errno, std::generic_category()};
+}
+
+// Reads and writes of a regular file ignore O_NONBLOCK; any other file that answers "try again"
+// has the flag cleared, and the call is made again. Of the flags F_SETFL changes, only O_NONBLOCK
+// was set, so clearing them all clears it.
+template <typename Call>
+std::size_t transfer(int descriptor, Call call, std::error_code& error)
+{
+    for (;;) {
+        const ssize_t done = call();
+        if (done >= 0)
+            return static_cast<std::size_t>(done);
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN && ::fcntl(descriptor, F_SETFL, 0) == 0)
+            continue;
+        error = lastError();
+        return 0;
+    }
+}
+
+class PosixFileCalls final : public FileCalls {
+public:
+    Handle open(const std::string& path, bool create, std::error_code& error) override
+    {
+        // Without O_NONBLOCK, opening a file under another program's lease waits for the kernel's
+        // lease-break time (45 s by default) with the windows frozen. The flag is left set, which
+        // saves a call in every group (see transfer).
+        int descriptor;
+        do {
+            descriptor = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | (create ? O_CREAT : 0),
+                                0666);
+        } while (descriptor < 0 && errno == EINTR);
+        if (descriptor < 0)
+            error = lastError();
+        return descriptor;
+    }
+
+    std::size_t read(Handle file, Offset offset, Byte* bytes, std::size_t size,
+                     std::error_code& error) override
+    {
+        const int descriptor = static_cast<int>(file);
+        return transfer(descriptor, [&] {
+            return ::pread(descriptor, bytes, size, static_cast<off_t>(offset));
+        }, error);
+    }
+
+    std::size_t write(Handle file, Offset offset, const Byte* bytes, std::size_t size,
+                      std::error_code& error) override
+    {
+        const int descriptor = static_cast<int>(file);
+        return transfer(descriptor, [&] {
+            return ::pwrite(descriptor, bytes, size, static_cast<off_t>(offset));
+        }, error);
+    }
+
+    FileIdentity identity(Handle file, std::error_code& error) override
+    {
+        struct stat status {};
+        if (::fstat(static_cast<int>(file), &status) != 0) {
+            error = lastError();
+            return {};
+        }
+        constexpr std::int64_t billion = 1'000'000'000;
+        return FileIdentity{
+            .device = static_cast<std::uint64_t>(status.st_dev),
+            .file = static_cast<std::uint64_t>(status.st_ino),
+            .length = static_cast<std::uint64_t>(status.st_size),
+            .modified = status.st_mtim.tv_sec * billion + status.st_mtim.tv_nsec,
+            .changed = status.st_ctim.tv_sec * billion + status.st_ctim.tv_nsec,
+        };
+    }
+
+    void flush(Handle file, std::error_code& error) override
+    {
+        int flushed;
+        do {
+            flushed = ::fdatasync(static_cast<int>(file));
+        } while (flushed != 0 && errno == EINTR);
+        // EINVAL: pipes and character devices, which cannot be synchronised.
+        if (flushed != 0 && errno != EINVAL)
+            error = lastError();
+    }
+
+    void cut(Handle file, Offset length, std::error_code& error) override
+    {
+        int cut;
+        do {
+            cut = ::ftruncate(static_cast<int>(file), static_cast<off_t>(length));
+        } while (cut != 0 && errno == EINTR);
+        if (cut != 0)
+            error = lastError();
+    }
+
+    void close(Handle file, std::error_code& error) override
+    {
+        // After close() fails the descriptor is released all the same on Linux; retrying is wrong.
+        if (::close(static_cast<int>(file)) != 0 && errno != EINTR)
+            error = lastError();
+    }
+};
+
+}  // namespace
+
+FileCalls& platformFileCalls()
+{
+    static PosixFileCalls calls;
+    return calls;
+}
+
+void ignoreFileSizeLimitSignal()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+}  // namespace korvalla

@@ -1,0 +1,98 @@
+#include "tests/file_faults.h"
+
+#include <map>
+#include <utility>
+
+namespace korvalla::testing {
+
+namespace {
+
+struct Failure {
+    int callsLeft;
+    int error;
+};
+
+class FaultyFileCalls final : public FileCalls {
+public:
+    FaultyFileCalls() { replaceFileCalls(this); }
+
+    std::map<FileCall, Failure> failures;
+    std::vector<std::string> calls;
+
+    Handle open(const std::string& path, bool create, std::error_code& error) override
+    {
+        return failsNow(FileCall::Open, "open", error) ? -1 : system().open(path, create, error);
+    }
+
+    std::size_t read(Handle file, Offset offset, Byte* bytes, std::size_t size,
+                     std::error_code& error) override
+    {
+        return failsNow(FileCall::Read, "read", error) ? 0
+                                                       : system().read(file, offset, bytes, size, error);
+    }
+
+    std::size_t write(Handle file, Offset offset, const Byte* bytes, std::size_t size,
+                      std::error_code& error) override
+    {
+        return failsNow(FileCall::Write, "write", error)
+                   ? 0
+                   : system().write(file, offset, bytes, size, error);
+    }
+
+    FileIdentity identity(Handle file, std::error_code& error) override
+    {
+        return failsNow(FileCall::Identity, "identity", error) ? FileIdentity{}
+                                                               : system().identity(file, error);
+    }
+
+    void flush(Handle file, std::error_code& error) override
+    {
+        if (!failsNow(FileCall::Flush, "flush", error))
+            system().flush(file, error);
+    }
+
+    void cut(Handle file, Offset length, std::error_code& error) override
+    {
+        if (!failsNow(FileCall::Cut, "cut", error))
+            system().cut(file, length, error);
+    }
+
+    void close(Handle file, std::error_code& error) override
+    {
+        const bool fails = failsNow(FileCall::Close, "close", error);
+        std::error_code ignored;
+        system().close(file, fails ? ignored : error);
+    }
+
+private:
+    static FileCalls& system() { return platformFileCalls(); }
+
+    // Records the call and tells whether it is the one to fail; `error` is then set.
+    bool failsNow(FileCall call, const char* name, std::error_code& error)
+    {
+        calls.emplace_back(name);
+        const auto failure = failures.find(call);
+        if (failure == failures.end() || --failure->second.callsLeft > 0)
+            return false;
+        error = {failure->second.error, std::generic_category()};
+        failures.erase(failure);
+        return true;
+    }
+};
+
+FaultyFileCalls faulty;
+
+}  // namespace
+
+void failCall(FileCall call, int nth, int error)
+{
+    faulty.failures[call] = {nth, error};
+}
+
+std::vector<std::string> takeCalls()
+{
+    faulty.failures.clear();
+    return std::exchange(faulty.calls, {});
+}
+
+}  // namespace korvalla::testing
