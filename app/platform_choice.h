@@ -3,8 +3,9 @@
 #include <optional>
 #include <string>
 
-// Chooses how the windows reach the screen, before Qt starts. On a Wayland session that also
-// offers an X server (XWayland) the program runs through X, where its windows keep their places,
-// their task-bar flags and their fixed sizes; a platform the user chose (QT_QPA_PLATFORM or
-// -platform) is left as it is. Gives what to tell the user when there is no display to use.
+// Chooses how the windows reach the screen, before Qt starts. On Linux, on a Wayland session that
+// also offers an X server (XWayland) the program runs through X, where its windows keep their
+// places, their task-bar flags and their fixed sizes; a platform the user chose (QT_QPA_PLATFORM
+// or -platform) is left as it is. On Windows it names the program to the shell. Gives what to tell
+// the user when there is no display to use.
 std::optional<std::string> choosePlatform(int argc, char* argv[]);

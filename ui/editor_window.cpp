@@ -4,10 +4,10 @@
 #include "ui/field_box.h"
 #include "ui/file_names.h"
 #include "ui/program.h"
+#include "ui/task_bar.h"
 #include "ui/window_frame.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -200,7 +200,7 @@ void EditorWindow::loadFile()
     // Offers the file in use again; setting the name also drops what the name box kept for its
     // own undo, which would otherwise grow with every load.
     if (!state_.currentPath().empty())
-        fileDialog_->selectFile(QFile::decodeName(QByteArray::fromStdString(state_.currentPath())));
+        fileDialog_->selectFile(nameText(state_.currentPath()));
     // The dialog's file list watches the folders it showed; hidden, it stops, so that files
     // changing there (the emulator saving, say) cost nothing between loads.
     auto* files = fileDialog_->findChild<QFileSystemModel*>();

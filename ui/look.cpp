@@ -1,5 +1,7 @@
 #include "ui/look.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPalette>
@@ -48,6 +50,17 @@ QPalette lightPalette()
     return palette;
 }
 
+// Where the system has no Liberation Serif (Windows), the program brings its own in a folder
+// `fonts` beside it.
+QString captionFamily()
+{
+    const QDir fonts(QCoreApplication::applicationDirPath() + QStringLiteral("/fonts"));
+    for (const QString& name : fonts.entryList({QStringLiteral("*.ttf")}, QDir::Files))
+        QFontDatabase::addApplicationFont(fonts.filePath(name));
+    return QFontDatabase::hasFamily(QStringLiteral("Barbedor T")) ? QStringLiteral("Barbedor T")
+                                                                  : QStringLiteral("Liberation Serif");
+}
+
 }  // namespace
 
 QPalette designPalette()
@@ -83,9 +96,7 @@ QFont barbedorFont(double pointSize)
     // Liberation Serif keeps close to the widths the boxes were laid out for; DejaVu Serif, the
     // usual serif, is wide enough to cut off short labels such as "Lives". Naming one installed
     // family spares Qt a slow search for fallbacks at start-up.
-    static const QString family = QFontDatabase::hasFamily(QStringLiteral("Barbedor T"))
-                                      ? QStringLiteral("Barbedor T")
-                                      : QStringLiteral("Liberation Serif");
+    static const QString family = captionFamily();
     QFont font(family);
     font.setStyleHint(QFont::Serif);
     font.setBold(true);

@@ -16,8 +16,4 @@ void centreOnScreen(QWidget* window);
 // Shows the window, brought forward with the focus, also when it was minimised.
 void bringForward(QWidget* window);
 
-// Asks the window manager to leave the window out of the task bar. Qt has no call for this, so it
-// is set as the freedesktop window state on X11; elsewhere the window shows there as usual.
-void keepOutOfTaskBar(QWidget* window);
-
 }  // namespace korvalla::ui

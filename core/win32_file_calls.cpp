@@ -1,0 +1,203 @@
+#include "core/file_calls.h"
+
+#include <algorithm>
+#include <string>
+#include <windows.h>
+
+namespace korvalla {
+
+namespace {
+
+// The system's own words for the errors that have no match among Linux's.
+class Win32Category final : public std::error_category {
+public:
+    const char* name() const noexcept override { return "win32"; }
+
+    std::string message(int code) const override
+    {
+        wchar_t* text = nullptr;
+        const DWORD length = ::FormatMessageW(
+            FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+            nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+        std::wstring wide(text ? text : L"", length);
+        ::LocalFree(text);
+        while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L'.'))
+            wide.pop_back();
+        if (wide.empty())
+            return "system error " + std::to_string(code);
+        std::string utf8(::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                               nullptr, 0, nullptr, nullptr),
+                         '\0');
+        ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(),
+                              static_cast<int>(utf8.size()), nullptr, nullptr);
+        return utf8;
+    }
+};
+
+std::wstring widened(const std::string& utf8)
+{
+    std::wstring wide(::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                                            nullptr, 0),
+                      L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
+                          static_cast<int>(wide.size()));
+    return wide;
+}
+
+std::error_code errorOf(DWORD code)
+{
+    switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return std::make_error_code(std::errc::no_such_file_or_directory);
+    case ERROR_ACCESS_DENIED:
+        return std::make_error_code(std::errc::permission_denied);
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return std::make_error_code(std::errc::resource_unavailable_try_again);
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return std::make_error_code(std::errc::no_space_on_device);
+    case ERROR_WRITE_PROTECT:
+        return std::make_error_code(std::errc::read_only_file_system);
+    case ERROR_FILE_TOO_LARGE:
+        return std::make_error_code(std::errc::file_too_large);
+    default:
+        static const Win32Category win32;
+        return {static_cast<int>(code), win32};
+    }
+}
+
+std::error_code lastError()
+{
+    return errorOf(::GetLastError());
+}
+
+OVERLAPPED at(Offset offset)
+{
+    OVERLAPPED position{};
+    position.Offset = static_cast<DWORD>(offset);
+    position.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    return position;
+}
+
+HANDLE handleOf(FileCalls::Handle file)
+{
+    return reinterpret_cast<HANDLE>(file);
+}
+
+// FILETIME counts 100 ns from 1601; the identity counts nanoseconds from 1970.
+std::int64_t nanoseconds(std::int64_t ticks)
+{
+    constexpr std::int64_t ticksFrom1601To1970 = 116'444'736'000'000'000;
+    return (ticks - ticksFrom1601To1970) * 100;
+}
+
+// Reads and writes are made in pieces a DWORD can count.
+DWORD piece(std::size_t size)
+{
+    return static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+}
+
+class Win32FileCalls final : public FileCalls {
+public:
+    Handle open(const std::string& path, bool create, std::error_code& error) override
+    {
+        // Sharing everything lets an emulator keep the file open while the editor saves, as it
+        // may on Linux.
+        const std::wstring name = widened(path);
+        const HANDLE file = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, create ? OPEN_ALWAYS : OPEN_EXISTING,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE)
+            return reinterpret_cast<Handle>(file);
+        const DWORD code = ::GetLastError();
+        // A folder is refused as "access denied"; Linux says what it is.
+        const DWORD attributes = ::GetFileAttributesW(name.c_str());
+        if (code == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+            (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            error = std::make_error_code(std::errc::is_a_directory);
+        else
+            error = errorOf(code);
+        return -1;
+    }
+
+    std::size_t read(Handle file, Offset offset, Byte* bytes, std::size_t size,
+                     std::error_code& error) override
+    {
+        OVERLAPPED position = at(offset);
+        DWORD got = 0;
+        if (!::ReadFile(handleOf(file), bytes, piece(size), &got, &position) &&
+            ::GetLastError() != ERROR_HANDLE_EOF)
+            error = lastError();
+        return got;
+    }
+
+    std::size_t write(Handle file, Offset offset, const Byte* bytes, std::size_t size,
+                      std::error_code& error) override
+    {
+        OVERLAPPED position = at(offset);
+        DWORD put = 0;
+        if (!::WriteFile(handleOf(file), bytes, piece(size), &put, &position))
+            error = lastError();
+        return put;
+    }
+
+    FileIdentity identity(Handle file, std::error_code& error) override
+    {
+        BY_HANDLE_FILE_INFORMATION information{};
+        FILE_BASIC_INFO times{};
+        if (!::GetFileInformationByHandle(handleOf(file), &information) ||
+            !::GetFileInformationByHandleEx(handleOf(file), FileBasicInfo, &times, sizeof times)) {
+            error = lastError();
+            return {};
+        }
+        const auto joined = [](DWORD high, DWORD low) {
+            return (static_cast<std::uint64_t>(high) << 32) | low;
+        };
+        return FileIdentity{
+            .device = information.dwVolumeSerialNumber,
+            .file = joined(information.nFileIndexHigh, information.nFileIndexLow),
+            .length = joined(information.nFileSizeHigh, information.nFileSizeLow),
+            .modified = nanoseconds(times.LastWriteTime.QuadPart),
+            .changed = nanoseconds(times.ChangeTime.QuadPart),
+        };
+    }
+
+    void flush(Handle file, std::error_code& error) override
+    {
+        // Consoles and pipes have nothing to flush.
+        if (!::FlushFileBuffers(handleOf(file)) && ::GetFileType(handleOf(file)) == FILE_TYPE_DISK)
+            error = lastError();
+    }
+
+    void cut(Handle file, Offset length, std::error_code& error) override
+    {
+        FILE_END_OF_FILE_INFO end{};
+        end.EndOfFile.QuadPart = static_cast<LONGLONG>(length);
+        if (!::SetFileInformationByHandle(handleOf(file), FileEndOfFileInfo, &end, sizeof end))
+            error = lastError();
+    }
+
+    void close(Handle file, std::error_code& error) override
+    {
+        if (!::CloseHandle(handleOf(file)))
+            error = lastError();
+    }
+};
+
+}  // namespace
+
+FileCalls& platformFileCalls()
+{
+    static Win32FileCalls calls;
+    return calls;
+}
+
+// Windows has no file-size limit that ends a program; a write past a volume's limit just fails.
+void ignoreFileSizeLimitSignal()
+{
+}
+
+}  // namespace korvalla
