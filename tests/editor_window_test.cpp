@@ -3,6 +3,7 @@
 #include "ui/editor_window.h"
 #include "ui/editors.h"
 #include "ui/field_box.h"
+#include "ui/file_names.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -21,7 +22,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 
@@ -174,7 +174,7 @@ void retype(FieldBox* box, const char* text)
 std::vector<SeenBox> dropFile(EditorWindow* window, const std::string& path)
 {
     QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    data.setUrls({QUrl::fromEncoded(QByteArray::fromStdString(fileUrl(path)))});
     const QPoint at = window->centralWidget()->geometry().center();
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window, &enter);
@@ -234,17 +234,6 @@ std::map<QString, double> contrastsOf(const char* id)
 }
 
 // How many files and folders this process watches for changes (through inotify).
-int watchedPaths()
-{
-    int watched = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fdinfo")) {
-        std::ifstream info(entry.path());
-        for (std::string line; std::getline(info, line);)
-            watched += line.rfind("inotify wd:", 0) == 0;
-    }
-    return watched;
-}
-
 std::vector<SeenBox> clickSave(EditorWindow* window)
 {
     return boxesShownBy([&] { QTest::mouseClick(child<QPushButton>(window, "Command1"), Qt::LeftButton); });
@@ -883,6 +872,7 @@ void EditorWindowTest::droppingAFileLoadsIt_data()
     QTest::newRow("one file") << QByteArray("dropped.ss0") << QByteArray() << copy << false << copy << true;
     QTest::newRow("with the path as text too") << QByteArray("dropped.ss0") << QByteArray() << copy << true << copy << true;
     QTest::newRow("a name in Latin-1") << QByteArray("st\xE9.ss0") << QByteArray() << copy << false << copy << true;
+    QTest::newRow("a name outside ASCII") << QByteArray("s\xC3\xA4ve \xE7\x8A\xB6\xE6\x85\x8B.ss0") << QByteArray() << copy << false << copy << true;
     QTest::newRow("from localhost") << QByteArray("dropped.ss0") << QByteArray("localhost") << copy << false << copy << true;
     QTest::newRow("a move is taken as a copy") << QByteArray("dropped.ss0") << QByteArray() << (copy | move | link) << false << copy << true;
     QTest::newRow("or as a link") << QByteArray("dropped.ss0") << QByteArray() << (move | link) << false << link << true;
@@ -902,6 +892,8 @@ void EditorWindowTest::droppingAFileLoadsIt()
     QFETCH(bool, withText);
     QFETCH(int, taken);
     QFETCH(bool, loads);
+    if (!namesAreBytes() && QString::fromUtf8(dropped).toUtf8() != dropped)
+        QSKIP("names are text here, and bytes that are not UTF-8 name no file");
     TempDir dir;
     const std::string loaded = dir.file("loaded.ss0");
     const std::string target = dir.file(dropped.split('|').front().toStdString());
@@ -909,8 +901,10 @@ void EditorWindowTest::droppingAFileLoadsIt()
     first[0x27C8] = 11;
     second[0x27C8] = 22;
     writeFile(loaded, first);
-    for (const char* name : {"dropped.ss0", "other.ss0", "st\xE9.ss0"})
-        writeFile(dir.file(name), second);
+    for (const QByteArray& name : dropped.split('|'))
+        if (!name.contains(':') && !name.startsWith("missing") && name != "folder")
+            writeFile(dir.file(name.toStdString()), second);
+    writeFile(dir.file("other.ss0"), second);
     std::filesystem::create_directory(dir.file("folder"));
 
     auto window = openWindow("Nes2");
@@ -919,11 +913,10 @@ void EditorWindowTest::droppingAFileLoadsIt()
     QCOMPARE(fire->text(), QString("11"));
 
     QList<QUrl> urls;
-    for (const QByteArray& name : dropped.split('|')) {
-        const QByteArray path = QByteArray::fromStdString(dir.file(name.toStdString()));
+    for (const QByteArray& name : dropped.split('|'))
         urls << (name.contains(':') ? QUrl(QString::fromLatin1(name))
-                                    : QUrl::fromEncoded("file://" + host + path.toPercentEncoding("/")));
-    }
+                                    : QUrl::fromEncoded(QByteArray::fromStdString(
+                                          fileUrl(dir.file(name.toStdString()), host.toStdString()))));
     QMimeData data;
     data.setUrls(urls);
     if (withText)
@@ -959,7 +952,7 @@ void EditorWindowTest::droppingAFileLoadsIt()
     QCOMPARE(saved.size(), std::size_t(1));
     QCOMPARE(readFile(loaded)[0x27C8], std::uint8_t(loads ? 11 : 7));
     if (loads) {
-        QCOMPARE(saved[0].informativeText, QFile::decodeName(QByteArray::fromStdString(target)));
+        QCOMPARE(saved[0].informativeText, ui::nameText(target));
         QCOMPARE(readFile(target)[0x27C8], std::uint8_t(7));
     }
     QCOMPARE(readFile(dir.file("other.ss0"))[0x27C8], std::uint8_t(22));
@@ -977,6 +970,10 @@ void EditorWindowTest::boxesShowFileNamesAsTheyAre_data()
 void EditorWindowTest::boxesShowFileNamesAsTheyAre()
 {
     QFETCH(QString, name);
+    if (!namesAreBytes() && name == ">")
+        QSKIP("Windows opens paths this long only where its long-path setting is on");
+    if (!namesAreBytes() && name.contains(QRegularExpression(R"([<>"])")))
+        QSKIP("Windows allows no < > or \" in a file's name");
     TempDir dir;
     std::string path = dir.file("");
     if (name == ">") {
@@ -1034,12 +1031,14 @@ void EditorWindowTest::theHiddenDialogWatchesNoFolder()
     const std::string path = dir.file("state.ss0");
     writeFile(path, Bytes(0x2800, 0));
     auto window = openWindow("Nes2");
-    const int before = watchedPaths();
+    if (!watchedFolders())
+        QSKIP("the system does not tell how many folders a program watches");
+    const int before = *watchedFolders();
     int whileShown = 0;
-    answerFileDialog([&] { QTimer::singleShot(0, [&] { whileShown = watchedPaths(); });
+    answerFileDialog([&] { QTimer::singleShot(0, [&] { whileShown = *watchedFolders(); });
                            action(window.get(), "MenuFileload")->trigger(); },
                      QString::fromStdString(path));
-    QTRY_COMPARE(watchedPaths(), before);
+    QTRY_COMPARE(*watchedFolders(), before);
     QVERIFY2(whileShown > before, "the shown dialog watches the folder it lists");
 }
 

@@ -3,11 +3,43 @@
 
 #include <array>
 #include <ctime>
+#include <fstream>
 #include <stdexcept>
 #include <sys/inotify.h>
 #include <unistd.h>
 
 namespace korvalla::testing {
+
+std::filesystem::path localPath(const std::string& name)
+{
+    return name;
+}
+
+std::string nameOf(const std::filesystem::path& path)
+{
+    return path.string();
+}
+
+bool namesAreBytes()
+{
+    return true;
+}
+
+std::string urlPath(const std::string& name)
+{
+    return name;
+}
+
+std::optional<int> watchedFolders()
+{
+    int watched = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fdinfo")) {
+        std::ifstream info(entry.path());
+        for (std::string line; std::getline(info, line);)
+            watched += line.rfind("inotify wd:", 0) == 0;
+    }
+    return watched;
+}
 
 void waitForTheClockToMove()
 {

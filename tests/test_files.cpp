@@ -1,5 +1,7 @@
 #include "tests/test_files.h"
 
+#include <cctype>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <stdexcept>
@@ -27,6 +29,20 @@ TempDir::~TempDir()
     std::filesystem::remove_all(path_, ignored);
 }
 
+std::string fileUrl(const std::string& name, const std::string& host)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string url = "file://" + host;
+    for (const char c : urlPath(name)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || std::strchr("/-._~", c))
+            url += c;
+        else
+            url.append({'%', digits[byte >> 4], digits[byte & 15]});
+    }
+    return url;
+}
+
 Bytes patternBytes(std::size_t size)
 {
     Bytes bytes(size);
@@ -37,7 +53,7 @@ Bytes patternBytes(std::size_t size)
 
 void writeFile(const std::string& path, const Bytes& bytes)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(localPath(path), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!out.flush())
         throw std::runtime_error("cannot write " + path);
@@ -45,7 +61,7 @@ void writeFile(const std::string& path, const Bytes& bytes)
 
 Bytes readFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(localPath(path), std::ios::binary);
     if (!in)
         throw std::runtime_error("cannot read " + path);
     return Bytes(std::istreambuf_iterator<char>(in), {});

@@ -3,12 +3,27 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace korvalla::testing {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// A file's name as the engine and the windows take it (its bytes on Linux, UTF-8 on Windows), and
+// the path the standard library opens it by.
+std::filesystem::path localPath(const std::string& name);
+std::string nameOf(const std::filesystem::path& path);
+
+// Whether a file's name may be any bytes (Linux) rather than text (Windows).
+bool namesAreBytes();
+
+// The URL that a file manager's drag gives for the file at `name`, on `host` ("" for none): the
+// name's bytes percent-encoded, after a slash and with forward slashes on Windows.
+std::string fileUrl(const std::string& name, const std::string& host = "");
+// The path of that URL before its encoding.
+std::string urlPath(const std::string& name);
 
 // A private folder, removed with everything in it when the test ends.
 class TempDir {
@@ -18,7 +33,7 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
+    std::string file(const std::string& name) const { return nameOf(path_ / localPath(name)); }
 
 private:
     std::filesystem::path path_;
@@ -34,6 +49,9 @@ Bytes readFile(const std::string& path);
 // change made now cannot carry the same time as one made before (another program saving within
 // the same tick of that clock as the editor cannot be told from it).
 void waitForTheClockToMove();
+
+// How many folders or files this program watches for changes, where the system tells.
+std::optional<int> watchedFolders();
 
 // Records, in order, the openings, modifications and closings of one file: "open", "write" (once
 // for any run of modifications) and "close". On Linux they are the kernel's notices, which see

@@ -1,22 +1,19 @@
 #include "tests/window_helpers.h"
 
-#include <QLabel>
-#include <QScreen>
-#include <QTextDocument>
-
-#include <optional>
-
 #include <QAction>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <cstdlib>
+#include <optional>
 
 namespace korvalla::testing {
 
@@ -108,10 +105,10 @@ std::vector<SeenBox> answerFileDialogWith(const std::function<void()>& action,
                 return;
             }
             auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-            if (path) {
-                name->clear();
-                QTest::keyClicks(name, *path);
-            }
+            // Pasted, not typed: each prefix of a path typed would select what it names in the
+            // list, and on Windows the folder stays selected beside the file.
+            if (path)
+                name->setText(*path);
             QTest::keyClick(name, Qt::Key_Return);
         }
     });

@@ -26,7 +26,7 @@ struct SeenBox {
 // Runs `action` and answers every message box it opens with its OK button, as a user would.
 std::vector<SeenBox> boxesShownBy(const std::function<void()>& action);
 
-// Runs `action`, which opens the open-file dialog, and types `path` into the dialog and presses
+// Runs `action`, which opens the open-file dialog, and pastes `path` into the dialog and presses
 // Return; an empty path cancels the dialog. Message boxes that follow are answered and returned.
 std::vector<SeenBox> answerFileDialog(const std::function<void()>& action, const QString& path);
 

@@ -3,10 +3,41 @@
 #include "core/file_calls.h"
 #include "tests/test_files.h"
 
+#include <algorithm>
 #include <set>
+#include <utility>
 #include <windows.h>
 
 namespace korvalla::testing {
+
+std::filesystem::path localPath(const std::string& name)
+{
+    return std::u8string(name.begin(), name.end());
+}
+
+std::string nameOf(const std::filesystem::path& path)
+{
+    const std::u8string name = path.u8string();
+    return {name.begin(), name.end()};
+}
+
+bool namesAreBytes()
+{
+    return false;
+}
+
+std::string urlPath(const std::string& name)
+{
+    std::string path = "/" + name;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+// Windows keeps a folder's change notices in handles that nothing counts for the program.
+std::optional<int> watchedFolders()
+{
+    return std::nullopt;
+}
 
 void waitForTheClockToMove()
 {
