@@ -2,7 +2,9 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test bench package clean
+WINDOWS_BUILD ?= build-windows
+
+.PHONY: run test bench package windows test-windows clean
 
 run:
 	tools/install-deps.sh run
@@ -35,5 +37,23 @@ package:
 	cd $(BUILD)-package && cpack -G DEB
 	lintian $(BUILD)-package/korvalla-editor_*.deb
 
+# The Windows program, cross-built with mingw-w64 against a Qt for Windows that the first run builds
+# (tools/build-qt-windows.sh) and keeps in ~/.cache/korvalla-editor/: in $(WINDOWS_BUILD)/, the zip
+# and the setup.
+windows:
+	tools/install-deps.sh windows
+	qt=$$(tools/build-qt-windows.sh) && \
+	  cmake -S . -B $(WINDOWS_BUILD) -DKORVALLA_TESTS=ON -DKORVALLA_BENCH=OFF \
+	    -DCMAKE_TOOLCHAIN_FILE="$$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
+	    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$(CURDIR)/packaging/windows/mingw-toolchain.cmake"
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target korvalla-editor windows-runtime
+	cmake --build $(WINDOWS_BUILD) --target windows-release
+
+# Every test of the Windows program, under wine in a wine prefix of the build folder's own.
+test-windows: windows
+	tools/install-deps.sh test-windows
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-package
+	rm -rf $(BUILD) $(BUILD)-package $(WINDOWS_BUILD)

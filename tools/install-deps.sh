@@ -1,19 +1,27 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, and only those that are missing.
-# Usage: tools/install-deps.sh [run|test|bench|package]   (what the packages are for)
+# Usage: tools/install-deps.sh [run|test|bench|package|windows|test-windows]   (what they are for)
 set -euo pipefail
 
 build=(g++ cmake make pkgconf qt6-base-dev libxcb1-dev fonts-liberation2 fonts-dejavu-core qt6-wayland)
 package=(dpkg-dev file lintian)
 test=(libgtest-dev xvfb xdotool x11-utils openbox weston xwayland desktop-file-utils appstream mandoc "${package[@]}")
 bench=(libbenchmark-dev xvfb)
+# Qt for Windows is built from Debian's qt6-base source with the machine's Qt tools; the setup is
+# made by NSIS; the licence texts come from the packages of what the program carries.
+windows=(g++-mingw-w64-x86-64-posix ninja-build dpkg-dev debian-archive-keyring nsis googletest base-files)
+# wine's X11 driver loads the X extensions' libraries itself, and its dialogs need its fonts.
+test_windows=(wine wine64 fonts-wine libxrender1 libxrandr2 libxi6 libxcursor1 libxinerama1 libxcomposite1
+              libxfixes3 xvfb xdotool x11-utils openbox)
 
 case "${1:-run}" in
   run) wanted=("${build[@]}") ;;
   test) wanted=("${build[@]}" "${test[@]}") ;;
   bench) wanted=("${build[@]}" "${bench[@]}") ;;
   package) wanted=("${build[@]}" "${package[@]}") ;;
-  *) echo "install-deps: unknown purpose '$1' (run, test, bench or package)" >&2; exit 2 ;;
+  windows) wanted=("${build[@]}" "${windows[@]}") ;;
+  test-windows) wanted=("${build[@]}" "${windows[@]}" "${test_windows[@]}") ;;
+  *) echo "install-deps: unknown purpose '$1' (run, test, bench, package, windows or test-windows)" >&2; exit 2 ;;
 esac
 
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
