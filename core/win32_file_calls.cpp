@@ -1,6 +1,7 @@
 #include "core/file_calls.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <windows.h>
 
@@ -146,20 +147,23 @@ public:
 
     FileIdentity identity(Handle file, std::error_code& error) override
     {
-        BY_HANDLE_FILE_INFORMATION information{};
+        FILE_ID_INFO id{};
+        FILE_STANDARD_INFO size{};
         FILE_BASIC_INFO times{};
-        if (!::GetFileInformationByHandle(handleOf(file), &information) ||
+        if (!::GetFileInformationByHandleEx(handleOf(file), FileIdInfo, &id, sizeof id) ||
+            !::GetFileInformationByHandleEx(handleOf(file), FileStandardInfo, &size, sizeof size) ||
             !::GetFileInformationByHandleEx(handleOf(file), FileBasicInfo, &times, sizeof times)) {
             error = lastError();
             return {};
         }
-        const auto joined = [](DWORD high, DWORD low) {
-            return (static_cast<std::uint64_t>(high) << 32) | low;
-        };
+        // File ids are 128 bits on ReFS; NTFS uses the low 64.
+        std::uint64_t low = 0, high = 0;
+        std::memcpy(&low, id.FileId.Identifier, sizeof low);
+        std::memcpy(&high, id.FileId.Identifier + sizeof low, sizeof high);
         return FileIdentity{
-            .device = information.dwVolumeSerialNumber,
-            .file = joined(information.nFileIndexHigh, information.nFileIndexLow),
-            .length = joined(information.nFileSizeHigh, information.nFileSizeLow),
+            .device = id.VolumeSerialNumber ^ high,
+            .file = low,
+            .length = static_cast<std::uint64_t>(size.EndOfFile.QuadPart),
             .modified = nanoseconds(times.LastWriteTime.QuadPart),
             .changed = nanoseconds(times.ChangeTime.QuadPart),
         };

@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# Drives the Windows program from its zip under wine, in a real X server under openbox, by keyboard
+# only, as a player would: opens "Super Korvalla 2", loads a save state through the Windows file
+# dialog, types a gold value, arms a cheat, saves, checks the file's bytes, takes the save back
+# with "&Undo Save", checks them again, and leaves through "E&xit" with status 0.
+#
+# wine 8 never asks the window manager for the focus of a window it manages: it only takes the
+# focus that the window manager offers, and hands the keys that reach any of the program's windows
+# to Windows' active window. So X may show the focus on the main window while the keys go to the
+# editor, and the test checks where the keys go: each step works only in the window it expects.
+# When a dialog closes, openbox offers the focus to the main window (the one in the task bar);
+# after the file dialog it does so while the dialog still disables that window, wine turns the
+# offer down, and no window of the program has the focus until the player clicks one; the test
+# does that click.
+# Usage: windows_end_to_end_test.sh ZIP WINE_RUN WINE_PREFIX
+set -euo pipefail
+zip=$1 wine_run=$2 prefix=$3
+desktop_budget=150
+source "$(dirname "$0")/desktop_session.sh"
+export WINEPREFIX=$prefix
+stop_wine() { wineserver -k 2>/dev/null || true; }
+trap 'stop_wine; finish' EXIT
+
+# The fixture: 0x1100 bytes of 0xAA, with 7 in the gold byte at 0x104C.
+state=$work/super2.zs1
+head -c 4352 /dev/zero | tr '\0' '\252' >"$state"
+printf '\007' | dd of="$state" bs=1 seek=$((0x104C)) conv=notrunc status=none
+cp "$state" "$work/original"
+cp "$state" "$work/expected"
+printf '\011' | dd of="$work/expected" bs=1 seek=$((0x104C)) conv=notrunc status=none
+head -c 14 /dev/zero | tr '\0' '\001' | dd of="$work/expected" bs=1 seek=$((0x105F)) conv=notrunc status=none
+
+(cd "$work" && unzip -q "$zip")
+program=$(ls "$work"/korvalla-editor-*-windows-x64/korvalla-editor.exe)
+
+desktop_start
+xdotool mousemove 1023 767
+"$wine_run" "$prefix" "$program" >"$work/program.log" 2>&1 &
+app=$!
+
+# Waits up to 10 s until exactly $1 of the program's menus are open; $2 says which. wine shows a
+# menu as a window that the window manager does not manage.
+menus_open() {
+  local count id
+  for _ in $(seq 100); do
+    count=0
+    for id in $(xdotool search --onlyvisible --classname korvalla-editor.exe 2>/dev/null); do
+      xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: yes' && count=$((count + 1))
+    done
+    [ "$count" -eq "$1" ] && return
+    sleep 0.1
+  done
+  fail "$2 did not open within 10 s ($count menus open)"
+}
+focused() { xdotool getwindowfocus 2>/dev/null || true; }
+focused_name() { xdotool getwindowfocus getwindowname 2>/dev/null || true; }
+expect_focus() {
+  for _ in $(seq 100); do [ "$(focused)" = "$1" ] && return; sleep 0.1; done
+  fail "the focus is not in $2 but in '$(focused_name)'"
+}
+# Waits up to 10 s for the X focus to be in one of the program's windows; $1 says when.
+expect_program_focus() {
+  for _ in $(seq 100); do
+    xdotool search --classname korvalla-editor.exe 2>/dev/null | grep -qx "$(focused)" && return
+    sleep 0.1
+  done
+  fail "no window of the program has the focus $1 ('$(focused_name)' has it)"
+}
+gone() { for _ in $(seq 100); do xdotool search --name "^$1\$" | grep -qvx "$2" || return 0; sleep 0.1; done; fail "'$1' did not close"; }
+transient_of() { xprop -id "$1" WM_TRANSIENT_FOR 2>/dev/null | grep -o '0x[0-9a-f]*$' || true; }
+
+main=$(windows "Drevvik's Korvalla Editor" | head -n 1)
+expect_focus "$main" "the main window at start"
+xprop -id "$main" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR && fail "the main window is kept out of the task bar"
+xdotool key alt+e; menus_open 1 '"&Editors"'
+xdotool key Down Right; menus_open 2 '"Snes"'
+xdotool key Down Return                 # "Super Korvalla 2"
+editor=$(windows "Super Korvalla 2" | head -n 1)
+expect_program_focus "once the editor opened"
+xprop -id "$editor" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||
+  fail "the editor shows in the task bar"
+
+xdotool key alt+f; menus_open 1 '"&File"'
+xdotool key l                           # "&Load": the Windows file dialog
+dialog=
+for _ in $(seq 100); do
+  dialog=$(focused)
+  [ -n "$dialog" ] && [ "$(transient_of "$dialog")" = "$(printf '0x%x' "$editor")" ] && break
+  dialog=
+  sleep 0.1
+done
+[ -n "$dialog" ] || fail "the editor's file dialog did not take the focus within 10 s ('$(focused_name)' has it)"
+xdotool type --delay 5 "Z:${state//\//\\}"
+xdotool key Return
+for _ in $(seq 100); do xwininfo -id "$dialog" >/dev/null 2>&1 || break; sleep 0.1; done
+xwininfo -id "$dialog" >/dev/null 2>&1 && fail "the file dialog did not close"
+sleep 0.5                               # lets openbox make its offer, which wine turns down
+[ "$(focused)" = "$editor" ] || xdotool windowactivate --sync "$editor"
+expect_focus "$editor" "the editor after the file dialog and a click on it"
+
+xdotool key Tab ctrl+a 9                # the gold box: Command1 had the focus before the dialog
+xdotool key Tab space                   # "All Weapons"
+xdotool key shift+Tab shift+Tab space   # "Save!"
+
+# Waits for a box titled like the editor and dismisses it with Return, which shows that the box
+# has the keys (X may show the focus on the main window, where wine's keys go to Windows' active
+# window); $1 names it. The keys then go to the editor, which the steps that follow show.
+answer_box() {
+  local box=
+  for _ in $(seq 100); do
+    box=$(xdotool search --name "^Super Korvalla 2\$" | grep -vx "$editor" | head -n 1 || true)
+    [ -n "$box" ] && break
+    sleep 0.1
+  done
+  [ -n "$box" ] || fail "no $1 box appeared within 10 s"
+  sleep 0.3                             # lets the box become Windows' active window
+  xdotool key Return
+  gone "Super Korvalla 2" "$editor"
+  expect_program_focus "after the $1 box"
+}
+answer_box '"Saved!"'
+cmp "$state" "$work/expected" || fail "the saved bytes differ: $(cmp -l "$state" "$work/expected" | head)"
+
+xdotool key alt+f; menus_open 1 '"&File"'
+xdotool key u                           # "&Undo Save"
+answer_box "undo"
+cmp "$state" "$work/original" || fail "the undo left other bytes: $(cmp -l "$state" "$work/original" | head)"
+
+xdotool key alt+f; menus_open 1 '"&File"'
+xdotool key x                           # "E&xit" ends the program
+for _ in $(seq 150); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app" 2>/dev/null && fail "the program did not end after E&xit"
+wait "$app" || fail "the program ended with status $?: $(cat "$work/program.log")"
+app=
+
+echo "windows end-to-end: 1 passed, 0 failed"
