@@ -44,8 +44,8 @@ int runModal(QDialog& dialog, QWidget* window)
     // When a dialog closes, window managers such as openbox pass the focus to a window that is in
     // the task bar, skipping one that is kept out of it; so the window takes the focus back. They
     // may also do so a moment after they have seen that request, once the focus has fallen back
-    // to whatever lies under the pointer; a focus that lands on another window of the program, or
-    // on none of them, within that moment is taken back again.
+    // to whatever lies under the pointer; a focus that lands on another window of the program
+    // within that moment is taken back again.
     takeFocusBack(window, focused);
     auto* watch = new QObject(window);
     QElapsedTimer since;
@@ -53,7 +53,7 @@ int runModal(QDialog& dialog, QWidget* window)
     QObject::connect(qApp, &QGuiApplication::focusWindowChanged, watch, [=](QWindow* now) {
         if (since.elapsed() > 500)
             watch->deleteLater();
-        else if (now != window->windowHandle() && QGuiApplication::modalWindow() == nullptr)
+        else if (now && now != window->windowHandle() && QGuiApplication::modalWindow() == nullptr)
             takeFocusBack(window, focused);
     });
     return result;
