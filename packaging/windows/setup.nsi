@@ -1,6 +1,7 @@
 ; The setup of Korvalla Editor for the current user, without administrator rights. makensis is given
 ; VERSION, APP_ID, STAGE (the folder of the program and its files), ICON and OUTFILE.
-Unicode true
+; A 64-bit setup for a 64-bit program (and for wine without its 32-bit half).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 ManifestDPIAware true
