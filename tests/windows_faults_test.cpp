@@ -1,0 +1,56 @@
+// The engine on Windows only: files that another program holds open, sharing them or not.
+#include "tests/two_group_save.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+using namespace korvalla;
+using namespace korvalla::testing;
+
+namespace {
+
+// Holds `path` open as a program does that shares it with none (`share` 0) or only with readers.
+class HeldFile {
+public:
+    HeldFile(const std::string& path, DWORD share)
+        : handle_(::CreateFileW(localPath(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr))
+    {
+    }
+    ~HeldFile() { ::CloseHandle(handle_); }
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+
+    bool held() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE handle_;
+};
+
+TEST_F(TwoGroupSaveTest, AFileHeldWithoutSharingIsBusyAndKeepsItsBytes)
+{
+    for (const DWORD share : {DWORD(0), DWORD(FILE_SHARE_READ)}) {
+        SCOPED_TRACE(share ? "shared with readers only" : "shared with none");
+        {
+            HeldFile holder(path, share);
+            ASSERT_TRUE(holder.held());
+            const Outcome saved = state.save();
+            EXPECT_EQ(saved.kind, Outcome::Kind::Failed);
+            EXPECT_EQ(saved.message, "Could not open \"" + path + "\": the file is busy in another program");
+            EXPECT_EQ(state.load(path).message,
+                      "Could not open \"" + path + "\": the file is busy in another program");
+        }
+        ASSERT_EQ(state.load(path).kind, Outcome::Kind::Done);  // once the other program let go
+    }
+    EXPECT_EQ(readFile(path), patternBytes(0x30));
+}
+
+TEST_F(TwoGroupSaveTest, AFileHeldBySharingProgramsSaves)
+{
+    HeldFile holder(path, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    ASSERT_TRUE(holder.held());
+    EXPECT_EQ(state.save().kind, Outcome::Kind::Done);
+    EXPECT_EQ(readFile(path), changed(bothGroups));
+}
+
+}  // namespace
