@@ -51,6 +51,8 @@ Section "Uninstall"
   !include "${STAGE}.remove.nsh"
   Delete "$INSTDIR\Uninstall.exe"
   RMDir "$INSTDIR"
+  ; The folder of per-user programs, which the setup may have made; left where it holds others.
+  RMDir "$LOCALAPPDATA\Programs"
   Delete "$SMPROGRAMS\${NAME}.lnk"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
 SectionEnd
