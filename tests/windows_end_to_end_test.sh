@@ -11,7 +11,9 @@
 # When a dialog closes, openbox offers the focus to the main window (the one in the task bar);
 # after the file dialog it does so while the dialog still disables that window, wine turns the
 # offer down, and no window of the program has the focus until the player clicks one; the test
-# does that click.
+# does that click. A new editor may also lose the focus to the main window, whose menu opened it,
+# when openbox hands the focus back there after the menu closes and wine follows; the test then
+# clicks the editor too.
 # Usage: windows_end_to_end_test.sh ZIP WINE_RUN WINE_PREFIX
 set -euo pipefail
 zip=$1 wine_run=$2 prefix=$3
@@ -76,7 +78,13 @@ xdotool key alt+e; menus_open 1 '"&Editors"'
 xdotool key Down Right; menus_open 2 '"Snes"'
 xdotool key Down Return                 # "Super Korvalla 2"
 editor=$(windows "Super Korvalla 2" | head -n 1)
-expect_program_focus "once the editor opened"
+# Clicks the editor unless it has the X focus within $1 seconds.
+click_editor_unless_focused() {
+  for _ in $(seq $(($1 * 10))); do [ "$(focused)" = "$editor" ] && return; sleep 0.1; done
+  xdotool windowactivate --sync "$editor"
+}
+click_editor_unless_focused 3
+expect_focus "$editor" "the editor once it opened"
 xprop -id "$editor" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||
   fail "the editor shows in the task bar"
 
@@ -94,8 +102,7 @@ xdotool type --delay 5 "Z:${state//\//\\}"
 xdotool key Return
 for _ in $(seq 100); do xwininfo -id "$dialog" >/dev/null 2>&1 || break; sleep 0.1; done
 xwininfo -id "$dialog" >/dev/null 2>&1 && fail "the file dialog did not close"
-sleep 0.5                               # lets openbox make its offer, which wine turns down
-[ "$(focused)" = "$editor" ] || xdotool windowactivate --sync "$editor"
+click_editor_unless_focused 1
 expect_focus "$editor" "the editor after the file dialog and a click on it"
 
 xdotool key Tab ctrl+a 9                # the gold box: Command1 had the focus before the dialog
