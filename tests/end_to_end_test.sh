@@ -8,16 +8,9 @@
 set -euo pipefail
 program=$1
 source "$(dirname "$0")/desktop_session.sh"
+program_class=korvalla-editor
+source "$(dirname "$0")/editor_session.sh"
 settle() { sleep 0.3; }  # lets the name's completion list settle before the next key
-
-# The fixture: 0x1100 bytes of 0xAA, with 7 in the gold byte at 0x104C.
-state=$work/super2.zs1
-head -c 4352 /dev/zero | tr '\0' '\252' >"$state"
-printf '\007' | dd of="$state" bs=1 seek=$((0x104C)) conv=notrunc status=none
-cp "$state" "$work/original"
-cp "$state" "$work/expected"
-printf '\011' | dd of="$work/expected" bs=1 seek=$((0x104C)) conv=notrunc status=none
-head -c 14 /dev/zero | tr '\0' '\001' | dd of="$work/expected" bs=1 seek=$((0x105F)) conv=notrunc status=none
 
 desktop_start
 # Out of the way: a menu that opens under the pointer would choose the entry beneath it.
@@ -26,39 +19,15 @@ xdotool mousemove 1023 767
 "$program" 2>"$work/program.log" &
 app=$!
 
-# Waits up to 10 s until exactly $1 of the program's menus are open, so that the next key goes to
-# the menu; $2 says which. A menu is a window of the program's that the window manager does not
-# manage (Qt marks a menu's type only the first time it opens).
-menus_open() {
-  local count id
-  for _ in $(seq 100); do
-    count=0
-    for id in $(xdotool search --onlyvisible --classname korvalla-editor 2>/dev/null); do
-      xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: yes' && count=$((count + 1))
-    done
-    [ "$count" -eq "$1" ] && return
-    sleep 0.1
-  done
-  fail "$2 did not open within 10 s ($count menus open)"
-}
-focused() { xdotool getwindowfocus 2>/dev/null || true; }
-focused_name() { xdotool getwindowfocus getwindowname 2>/dev/null || true; }
-# Waits up to 10 s for the window with id $1 to have the focus; $2 says when.
-expect_focus() {
-  for _ in $(seq 100); do [ "$(focused)" = "$1" ] && return; sleep 0.1; done
-  fail "the focus is not in the editor $2 but in '$(focused_name)'"
-}
-gone() { for _ in $(seq 100); do xdotool search --name "^$1\$" | grep -qvx "$2" || return 0; sleep 0.1; done; fail "'$1' did not close"; }
-
 main=$(windows "Drevvik's Korvalla Editor")
 sigign=$(awk '/^SigIgn:/ { print $2 }' "/proc/$app/status")
 (( 0x$sigign & (1 << (25 - 1)) )) || fail "the program does not ignore SIGXFSZ: a file-size limit would kill it mid-save"
-expect_focus "$main" "at start"
+expect_focus "$main" "the main window at start"
 xdotool key alt+e; menus_open 1 '"&Editors"'
 xdotool key Down Right; menus_open 2 '"Snes"'
 xdotool key Down Return                 # "Super Korvalla 2"
 editor=$(windows "Super Korvalla 2")
-expect_focus "$editor" "once it opened"
+expect_focus "$editor" "the editor once it opened"
 xprop -id "$editor" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||
   fail "the editor asks to be shown in the task bar"
 
@@ -72,7 +41,7 @@ load_through_dialog() {
   settle                                # the name's completion list, if any, settles
   xdotool key Return
   gone Open none
-  expect_focus "$2" "after the file dialog"
+  expect_focus "$2" "the editor after the file dialog"
 }
 load_through_dialog "$state" "$editor"
 
@@ -90,10 +59,10 @@ answer_box() {
     sleep 0.1
   done
   [ -n "$box" ] || fail "no $1 box appeared within 10 s"
-  expect_focus "$box" "but its $1 box"
+  expect_focus "$box" "its $1 box"
   xdotool key Return
   gone "$2" "$3"
-  expect_focus "$3" "after the $1 box"
+  expect_focus "$3" "the editor after the $1 box"
 }
 answer_box '"Saved!"' "Super Korvalla 2" "$editor"
 cmp "$state" "$work/expected" || fail "the saved bytes differ: $(cmp -l "$state" "$work/expected" | head)"

@@ -19,18 +19,11 @@ set -euo pipefail
 zip=$1 wine_run=$2 prefix=$3
 desktop_budget=150
 source "$(dirname "$0")/desktop_session.sh"
+program_class=korvalla-editor.exe
+source "$(dirname "$0")/editor_session.sh"
 export WINEPREFIX=$prefix
 stop_wine() { wineserver -k 2>/dev/null || true; }
 trap 'stop_wine; finish' EXIT
-
-# The fixture: 0x1100 bytes of 0xAA, with 7 in the gold byte at 0x104C.
-state=$work/super2.zs1
-head -c 4352 /dev/zero | tr '\0' '\252' >"$state"
-printf '\007' | dd of="$state" bs=1 seek=$((0x104C)) conv=notrunc status=none
-cp "$state" "$work/original"
-cp "$state" "$work/expected"
-printf '\011' | dd of="$work/expected" bs=1 seek=$((0x104C)) conv=notrunc status=none
-head -c 14 /dev/zero | tr '\0' '\001' | dd of="$work/expected" bs=1 seek=$((0x105F)) conv=notrunc status=none
 
 (cd "$work" && unzip -q "$zip")
 program=$(ls "$work"/korvalla-editor-*-windows-x64/korvalla-editor.exe)
@@ -40,35 +33,14 @@ xdotool mousemove 1023 767
 "$wine_run" "$prefix" "$program" >"$work/program.log" 2>&1 &
 app=$!
 
-# Waits up to 10 s until exactly $1 of the program's menus are open; $2 says which. wine shows a
-# menu as a window that the window manager does not manage.
-menus_open() {
-  local count id
-  for _ in $(seq 100); do
-    count=0
-    for id in $(xdotool search --onlyvisible --classname korvalla-editor.exe 2>/dev/null); do
-      xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: yes' && count=$((count + 1))
-    done
-    [ "$count" -eq "$1" ] && return
-    sleep 0.1
-  done
-  fail "$2 did not open within 10 s ($count menus open)"
-}
-focused() { xdotool getwindowfocus 2>/dev/null || true; }
-focused_name() { xdotool getwindowfocus getwindowname 2>/dev/null || true; }
-expect_focus() {
-  for _ in $(seq 100); do [ "$(focused)" = "$1" ] && return; sleep 0.1; done
-  fail "the focus is not in $2 but in '$(focused_name)'"
-}
 # Waits up to 10 s for the X focus to be in one of the program's windows; $1 says when.
 expect_program_focus() {
   for _ in $(seq 100); do
-    xdotool search --classname korvalla-editor.exe 2>/dev/null | grep -qx "$(focused)" && return
+    xdotool search --classname "$program_class" 2>/dev/null | grep -qx "$(focused)" && return
     sleep 0.1
   done
   fail "no window of the program has the focus $1 ('$(focused_name)' has it)"
 }
-gone() { for _ in $(seq 100); do xdotool search --name "^$1\$" | grep -qvx "$2" || return 0; sleep 0.1; done; fail "'$1' did not close"; }
 transient_of() { xprop -id "$1" WM_TRANSIENT_FOR 2>/dev/null | grep -o '0x[0-9a-f]*$' || true; }
 
 main=$(windows "Drevvik's Korvalla Editor" | head -n 1)

@@ -1,0 +1,38 @@
+# Sourced by the end-to-end tests after desktop_session.sh: the save state they edit and the waits
+# with which they follow the program's windows by keyboard. $program_class names the program's
+# windows' class.
+
+# The fixture in $state: 0x1100 bytes of 0xAA, with 7 in the gold byte at 0x104C; $work/original is
+# a copy, and $work/expected the file once the gold is 9 and "All Weapons" wrote its 14 ones.
+state=$work/super2.zs1
+head -c 4352 /dev/zero | tr '\0' '\252' >"$state"
+printf '\007' | dd of="$state" bs=1 seek=$((0x104C)) conv=notrunc status=none
+cp "$state" "$work/original"
+cp "$state" "$work/expected"
+printf '\011' | dd of="$work/expected" bs=1 seek=$((0x104C)) conv=notrunc status=none
+head -c 14 /dev/zero | tr '\0' '\001' | dd of="$work/expected" bs=1 seek=$((0x105F)) conv=notrunc status=none
+
+# Waits up to 10 s until exactly $1 of the program's menus are open, so that the next key goes to
+# the menu; $2 says which. A menu is a window of the program's that the window manager does not
+# manage (Qt marks a menu's type only the first time it opens).
+menus_open() {
+  local count id
+  for _ in $(seq 100); do
+    count=0
+    for id in $(xdotool search --onlyvisible --classname "$program_class" 2>/dev/null); do
+      xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: yes' && count=$((count + 1))
+    done
+    [ "$count" -eq "$1" ] && return
+    sleep 0.1
+  done
+  fail "$2 did not open within 10 s ($count menus open)"
+}
+focused() { xdotool getwindowfocus 2>/dev/null || true; }
+focused_name() { xdotool getwindowfocus getwindowname 2>/dev/null || true; }
+# Waits up to 10 s for the window with id $1 to have the focus; $2 names the window and when.
+expect_focus() {
+  for _ in $(seq 100); do [ "$(focused)" = "$1" ] && return; sleep 0.1; done
+  fail "the focus is not in $2 but in '$(focused_name)'"
+}
+# Waits up to 10 s until no window named $1 is left but the one with id $2.
+gone() { for _ in $(seq 100); do xdotool search --name "^$1\$" | grep -qvx "$2" || return 0; sleep 0.1; done; fail "'$1' did not close"; }
