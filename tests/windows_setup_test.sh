@@ -21,7 +21,6 @@ files_now() { (cd "$prefix/drive_c" && find . -path ./windows -prune -o -path "*
 files_now >"$work/before"
 
 wine "$setup" /S
-wineserver -w
 [ -f "$folder/korvalla-editor.exe" ] || fail "the setup did not install into $folder"
 [ -f "$folder/Uninstall.exe" ] || fail "the setup put no Uninstall.exe beside the program"
 [ -f "$folder/platforms/qwindows.dll" ] && [ -f "$folder/fonts/LiberationSerif-BoldItalic.ttf" ] &&
@@ -42,9 +41,10 @@ kill -0 "$app" 2>/dev/null && fail "the installed program did not end after E&xi
 wait "$app" || fail "the installed program ended with status $?: $(cat "$work/program.log")"
 app=
 
-# The uninstaller runs from a copy of itself in the temporary folder; wineserver -w waits for it.
+# The uninstaller runs on from a copy of itself in the temporary folder, after Uninstall.exe ends;
+# its last step is the installed programs' entry.
 wine "$folder/Uninstall.exe" /S
-wineserver -w
+for _ in $(seq 300); do wine reg query "$key" >/dev/null 2>&1 || break; sleep 0.1; done
 wine reg query "$key" >/dev/null 2>&1 && fail "the uninstaller left the installed programs' entry"
 files_now >"$work/after"
 left=$(comm -13 "$work/before" "$work/after")

@@ -13,4 +13,13 @@ mkdir -p "$(dirname "$WINEPREFIX")"
   flock 9
   [ -f "$WINEPREFIX/system.reg" ] || wine wineboot --init >/dev/null 2>&1
 ) 9>"$WINEPREFIX.lock"
-exec wine "$@"
+# A wine server ends as soon as its last program has; one that starts just then is now and then
+# turned away by it ("wine client error: ... Connection reset by peer") before it runs, and is
+# started once more.
+said=$(mktemp)
+trap 'rm -f "$said"' EXIT
+for attempt in 1 2; do
+  status=0
+  wine "$@" 2> >(tee "$said" >&2) || status=$?  # wine says it at its start, long before it ends
+  [ "$status" -ne 0 ] && [ "$attempt" -eq 1 ] && grep -q '^wine client error' "$said" || exit "$status"
+done
