@@ -36,3 +36,23 @@ expect_focus() {
 }
 # Waits up to 10 s until no window named $1 is left but the one with id $2.
 gone() { for _ in $(seq 100); do xdotool search --name "^$1\$" | grep -qvx "$2" || return 0; sleep 0.1; done; fail "'$1' did not close"; }
+
+# In the editor, with "Save!" focused as after a load: types 9 as the gold, arms "All Weapons" and
+# presses "Save!".
+edit_and_save() {
+  xdotool key Tab ctrl+a 9                # the gold box: Command1 had the focus before the dialog
+  xdotool key Tab space                   # "All Weapons"
+  xdotool key shift+Tab shift+Tab space   # "Save!"
+}
+
+# Waits up to 10 s for a box titled like the editor "Super Korvalla 2" whose id is $1 and prints
+# its id; $2 names the box.
+box_over() {
+  local box=
+  for _ in $(seq 100); do
+    box=$(xdotool search --name '^Super Korvalla 2$' | grep -vx "$1" | head -n 1 || true)
+    [ -n "$box" ] && { echo "$box"; return; }
+    sleep 0.1
+  done
+  fail "no $2 box appeared within 10 s"
+}

@@ -45,20 +45,13 @@ load_through_dialog() {
 }
 load_through_dialog "$state" "$editor"
 
-xdotool key Tab ctrl+a 9                # the gold box: Command1 had the focus before the dialog
-xdotool key Tab space                   # "All Weapons"
-xdotool key shift+Tab shift+Tab space   # "Save!"
+edit_and_save
 
 # Waits for a box titled like the editor $2 (id $3), expects it to have the focus, and dismisses
 # it; $1 names it.
 answer_box() {
-  local box=
-  for _ in $(seq 100); do
-    box=$(xdotool search --name "^$2\$" | grep -vx "$3" | head -n 1 || true)
-    [ -n "$box" ] && break
-    sleep 0.1
-  done
-  [ -n "$box" ] || fail "no $1 box appeared within 10 s"
+  local box
+  box=$(box_over "$3" "$1")
   expect_focus "$box" "its $1 box"
   xdotool key Return
   gone "$2" "$3"

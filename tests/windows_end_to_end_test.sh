@@ -77,21 +77,13 @@ xwininfo -id "$dialog" >/dev/null 2>&1 && fail "the file dialog did not close"
 click_editor_unless_focused 1
 expect_focus "$editor" "the editor after the file dialog and a click on it"
 
-xdotool key Tab ctrl+a 9                # the gold box: Command1 had the focus before the dialog
-xdotool key Tab space                   # "All Weapons"
-xdotool key shift+Tab shift+Tab space   # "Save!"
+edit_and_save
 
 # Waits for a box titled like the editor and dismisses it with Return, which shows that the box
 # has the keys (X may show the focus on the main window, where wine's keys go to Windows' active
 # window); $1 names it. The keys then go to the editor, which the steps that follow show.
 answer_box() {
-  local box=
-  for _ in $(seq 100); do
-    box=$(xdotool search --name "^Super Korvalla 2\$" | grep -vx "$editor" | head -n 1 || true)
-    [ -n "$box" ] && break
-    sleep 0.1
-  done
-  [ -n "$box" ] || fail "no $1 box appeared within 10 s"
+  box_over "$editor" "$1" >/dev/null
   sleep 0.3                             # lets the box become Windows' active window
   xdotool key Return
   gone "Super Korvalla 2" "$editor"

@@ -11,7 +11,12 @@ mkdir -p "$(dirname "$WINEPREFIX")"
 # Tests start side by side; the first makes the prefix while the others wait for it.
 (
   flock 9
-  [ -f "$WINEPREFIX/system.reg" ] || wine wineboot --init >/dev/null 2>&1
+  # wine links the prefix's Desktop and Documents to folders of HOME, which is often a test's own
+  # temporary one; left dangling, they make wine's file dialog fail. So they lead into the prefix.
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    mkdir -p "$WINEPREFIX/home"
+    HOME=$WINEPREFIX/home XDG_CONFIG_HOME=$WINEPREFIX/home/.config wine wineboot --init >/dev/null 2>&1
+  fi
 ) 9>"$WINEPREFIX.lock"
 # A wine server ends as soon as its last program has; one that starts just then is now and then
 # turned away by it ("wine client error: ... Connection reset by peer") before it runs, and is
