@@ -3,8 +3,7 @@
 #include <shobjidl.h>
 #include <windows.h>
 
-// Windows always has its one desktop. The program's id groups its windows in the task bar and
-// ties them to the Start-menu shortcut, which carries the same id.
+// Windows always has its one desktop. The program's id groups its windows in the task bar.
 std::optional<std::string> choosePlatform(int, char*[])
 {
     ::SetCurrentProcessExplicitAppUserModelID(L"" KORVALLA_APP_ID);

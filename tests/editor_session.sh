@@ -56,3 +56,19 @@ box_over() {
   done
   fail "no $2 box appeared within 10 s"
 }
+
+# Expects $state to hold the bytes of the file $1; $2 says after what.
+expect_state() {
+  cmp "$state" "$1" || fail "the bytes after $2 differ: $(cmp -l "$state" "$1" | head)"
+}
+
+# Leaves through the editor's "E&xit" and expects the program ($app) to end with status 0 within
+# $1 seconds.
+exit_program() {
+  xdotool key alt+f; menus_open 1 '"&File"'
+  xdotool key x                           # "E&xit" ends the program
+  for _ in $(seq $(($1 * 10))); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$app" 2>/dev/null && fail "the program did not end after E&xit"
+  wait "$app" || fail "the program ended with status $?: $(cat "$work/program.log")"
+  app=
+}

@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <vector>
 
 using namespace korvalla;
 using namespace korvalla::testing;
@@ -901,10 +902,11 @@ void EditorWindowTest::droppingAFileLoadsIt()
     first[0x27C8] = 11;
     second[0x27C8] = 22;
     writeFile(loaded, first);
-    for (const QByteArray& name : dropped.split('|'))
-        if (!name.contains(':') && !name.startsWith("missing") && name != "folder")
-            writeFile(dir.file(name.toStdString()), second);
-    writeFile(dir.file("other.ss0"), second);
+    std::vector<std::string> names{"dropped.ss0", "other.ss0", "s\xC3\xA4ve \xE7\x8A\xB6\xE6\x85\x8B.ss0"};
+    if (namesAreBytes())
+        names.push_back("st\xE9.ss0");
+    for (const std::string& name : names)
+        writeFile(dir.file(name), second);
     std::filesystem::create_directory(dir.file("folder"));
 
     auto window = openWindow("Nes2");

@@ -47,29 +47,24 @@ load_through_dialog "$state" "$editor"
 
 edit_and_save
 
-# Waits for a box titled like the editor $2 (id $3), expects it to have the focus, and dismisses
-# it; $1 names it.
+# Waits for a box titled like the editor, expects it to have the focus, and dismisses it; $1 names
+# it.
 answer_box() {
   local box
-  box=$(box_over "$3" "$1")
+  box=$(box_over "$editor" "$1")
   expect_focus "$box" "its $1 box"
   xdotool key Return
-  gone "$2" "$3"
-  expect_focus "$3" "the editor after the $1 box"
+  gone "Super Korvalla 2" "$editor"
+  expect_focus "$editor" "the editor after the $1 box"
 }
-answer_box '"Saved!"' "Super Korvalla 2" "$editor"
-cmp "$state" "$work/expected" || fail "the saved bytes differ: $(cmp -l "$state" "$work/expected" | head)"
+answer_box '"Saved!"'
+expect_state "$work/expected" "the save"
 
 xdotool key alt+f; menus_open 1 '"&File"'
 xdotool key u                           # "&Undo Save"
-answer_box "undo" "Super Korvalla 2" "$editor"
-cmp "$state" "$work/original" || fail "the undo left other bytes: $(cmp -l "$state" "$work/original" | head)"
+answer_box "undo"
+expect_state "$work/original" "the undo"
 
-xdotool key alt+f; menus_open 1 '"&File"'
-xdotool key x                           # "E&xit" ends the program
-for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app" 2>/dev/null && fail "the program did not end after E&xit"
-wait "$app" || fail "the program ended with status $?: $(cat "$work/program.log")"
-app=
+exit_program 10
 
 echo "end-to-end: 1 passed, 0 failed"

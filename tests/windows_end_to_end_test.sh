@@ -90,18 +90,13 @@ answer_box() {
   expect_program_focus "after the $1 box"
 }
 answer_box '"Saved!"'
-cmp "$state" "$work/expected" || fail "the saved bytes differ: $(cmp -l "$state" "$work/expected" | head)"
+expect_state "$work/expected" "the save"
 
 xdotool key alt+f; menus_open 1 '"&File"'
 xdotool key u                           # "&Undo Save"
 answer_box "undo"
-cmp "$state" "$work/original" || fail "the undo left other bytes: $(cmp -l "$state" "$work/original" | head)"
+expect_state "$work/original" "the undo"
 
-xdotool key alt+f; menus_open 1 '"&File"'
-xdotool key x                           # "E&xit" ends the program
-for _ in $(seq 150); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app" 2>/dev/null && fail "the program did not end after E&xit"
-wait "$app" || fail "the program ended with status $?: $(cat "$work/program.log")"
-app=
+exit_program 15
 
 echo "windows end-to-end: 1 passed, 0 failed"
