@@ -1,5 +1,7 @@
 #include "core/editor_state.h"
 
+#include "core/file_replacement.h"
+
 #include <algorithm>
 #include <map>
 
@@ -13,16 +15,43 @@ EditorState::EditorState(const EditorDefinition& definition)
         cheatCaptions_.push_back(cheat.name);
 }
 
+namespace {
+
+std::string quoted(const std::string& path)
+{
+    return "\"" + path + "\"";
+}
+
+std::string hex(Offset offset)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string text;
+    do {
+        text.insert(text.begin(), digits[offset % 16]);
+        offset /= 16;
+    } while (offset);
+    return "0x" + text;
+}
+
+}  // namespace
+
 Outcome EditorState::load(const std::string& name, MissingFile missing)
 {
     currentPath_.clear();
+    format_.clear();
     lastSave_.reset();
+    lastRewrite_.reset();
     if (name.empty())
         return {Outcome::Kind::Skipped, {}};
     try {
         std::vector<std::string> texts;
         SaveStateFile file = missing == MissingFile::Create ? SaveStateFile::open(name)
                                                             : SaveStateFile::openExisting(name);
+        if (isContainer(file.readStart())) {
+            std::vector<Byte> bytes = file.readAll();
+            file.close();
+            return loadContainer(std::move(bytes), name);
+        }
         for (const ByteField& field : definition_->fields)
             texts.push_back(byteToText(file.readByte(field.offset)));
         file.close();
@@ -31,6 +60,44 @@ Outcome EditorState::load(const std::string& name, MissingFile missing)
         return {Outcome::Kind::Done, {}};
     } catch (const SaveStateError& error) {
         return {Outcome::Kind::Failed, error.what()};
+    }
+}
+
+ContainerState EditorState::decodeForGame(std::vector<Byte> file) const
+{
+    ContainerState state = decodeContainer(std::move(file));
+    const Console* console = definition_->console;
+    if (!console)
+        throw FormatError("is a save state of " + state.format + "; " + definition_->caption +
+                          " edits plain save states only");
+    if (state.console != console->name)
+        throw FormatError("is an " + std::string(state.console) + " state (" + state.format + "); " +
+                          definition_->caption + " edits " + std::string(console->name) + " states");
+    return state;
+}
+
+// The place in a container's work RAM that a table offset names.
+static std::size_t workRamIndex(const ContainerState& state, const Console& console, Offset offset)
+{
+    if (offset < console.workRamInPlainState || offset - console.workRamInPlainState >= state.workRamSize)
+        throw FormatError("is a save state of " + state.format + ", whose work RAM does not hold the offset " +
+                          hex(offset));
+    return static_cast<std::size_t>(offset - console.workRamInPlainState);
+}
+
+Outcome EditorState::loadContainer(std::vector<Byte> file, const std::string& name)
+{
+    try {
+        ContainerState state = decodeForGame(std::move(file));
+        std::vector<std::string> texts;
+        for (const ByteField& field : definition_->fields)
+            texts.push_back(byteToText(state.workRam()[workRamIndex(state, *definition_->console, field.offset)]));
+        fieldTexts_ = std::move(texts);
+        currentPath_ = name;
+        format_ = state.format;
+        return {Outcome::Kind::Done, {}};
+    } catch (const FormatError& error) {
+        return {Outcome::Kind::Failed, quoted(name) + " " + error.what() + "."};
     }
 }
 
@@ -63,6 +130,9 @@ Outcome EditorState::save()
                     definition_->fields[i].label + ": " + error.what() + ". Nothing was saved."};
         }
     }
+
+    if (!format_.empty())
+        return saveContainer(fieldValues);
 
     // Each group is its own opening of the file; a failed group ends the save, and the groups
     // before it stay written. The last group notes what the file is once the save is through.
@@ -114,6 +184,87 @@ Outcome EditorState::save()
     return {Outcome::Kind::Done, {}};
 }
 
+// A container is rewritten whole, in one step, so a save that fails writes nothing at all. The
+// groups are applied to its work RAM in the order a plain file gets them, so that overlapping runs
+// end alike.
+Outcome EditorState::saveContainer(const std::vector<Byte>& fieldValues)
+{
+    const std::string nothing = " Nothing was written.";
+    try {
+        SaveStateFile file = SaveStateFile::openExisting(currentPath_);
+        std::vector<Byte> before = file.readAll();
+        file.close();
+        if (!isContainer(before))
+            return {Outcome::Kind::Failed, quoted(currentPath_) + " is no longer a save state of " + format_ +
+                                               " (another program wrote over it)." + nothing};
+        ContainerState state = decodeForGame(before);
+        const std::span<Byte> ram = state.workRam();
+        const Console& console = *definition_->console;
+        auto put = [&](Offset offset, Byte value) { ram[workRamIndex(state, console, offset)] = value; };
+        for (std::size_t i = 0; i < definition_->cheats.size(); ++i) {
+            if (cheatCaptions_[i] != ArmedMarker)
+                continue;
+            for (const CheatToggle::WriteGroup& group : definition_->cheats[i].groups)
+                for (const FillRun& run : group)
+                    for (std::size_t k = 0; k < run.count; ++k)
+                        put(run.first + k, run.valueAt(k));
+        }
+        if (const auto& choice = definition_->choice) {
+            for (const ChoiceField::Entry& entry : choice->entries) {
+                if (entry.text == chosenText_) {
+                    put(choice->offset, entry.value);
+                    break;
+                }
+            }
+        }
+        for (std::size_t i = 0; i < definition_->fields.size(); ++i)
+            put(definition_->fields[i].offset, fieldValues[i]);
+
+        std::vector<Byte> after = state.encode(state.content);
+        state = {};
+        FileIdentity identity;
+        try {
+            identity = replaceFile(currentPath_, after);
+        } catch (const SaveStateError& error) {
+            if (!error.fileMayHaveChanged())
+                throw;
+            lastRewrite_.reset();
+            return {Outcome::Kind::Failed, std::string(error.what()) +
+                                               ". The new state is in place, but may not be on the disk yet."};
+        }
+        lastRewrite_ = RewriteRecord{currentPath_, std::move(before), std::move(after), identity};
+        return {Outcome::Kind::Done, {}};
+    } catch (const SaveStateError& error) {
+        return {Outcome::Kind::Failed, std::string(error.what()) + "." + nothing};
+    } catch (const FormatError& error) {
+        return {Outcome::Kind::Failed, quoted(currentPath_) + " " + error.what() + "." + nothing};
+    }
+}
+
+Outcome EditorState::undoRewrite()
+{
+    const RewriteRecord& record = *lastRewrite_;
+    try {
+        SaveStateFile file = SaveStateFile::openExisting(record.path);
+        const std::optional<FileIdentity> identity = file.identity();
+        const std::vector<Byte> now = file.readAll();
+        file.close();
+        if (!identity || !sameFileAsWritten(*identity, record.identity) || now != record.after)
+            return {Outcome::Kind::Failed, "Could not undo the save into " + quoted(record.path) +
+                                               ": the file has changed since (the emulator or another "
+                                               "window saved into it). Nothing was written."};
+        replaceFile(record.path, record.before);
+    } catch (const SaveStateError& error) {
+        if (!error.fileMayHaveChanged())
+            return {Outcome::Kind::Failed, std::string(error.what()) + ". The save was not undone."};
+        lastRewrite_.reset();
+        return {Outcome::Kind::Failed, std::string(error.what()) +
+                                           ". The old state is back in place, but may not be on the disk yet."};
+    }
+    lastRewrite_.reset();
+    return {Outcome::Kind::Done, {}};
+}
+
 EditorState::SaveRecord EditorState::recordOf(std::string path, const std::vector<ReplacedBytes>& groups)
 {
     SaveRecord record{std::move(path), {}, {}, {}, {}};
@@ -159,6 +310,8 @@ std::optional<FileIdentity> EditorState::identityOf(const std::string& path)
 
 Outcome EditorState::undoSave()
 {
+    if (lastRewrite_)
+        return undoRewrite();
     if (!lastSave_)
         return {Outcome::Kind::Skipped, {}};
     const SaveRecord& record = *lastSave_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/container_state.h"
 #include "core/save_state_file.h"
 
 #include <map>
@@ -70,6 +71,9 @@ struct EditorDefinition {
     std::vector<CheatToggle> cheats{}; // the order in which a save applies the armed ones
     std::optional<ChoiceField> choice{};
     std::optional<std::string> helpText{};
+    // The console whose save states the game's offsets describe; without one, only plain files
+    // are edited.
+    const Console* console = nullptr;
 };
 
 // What a load does with a name that no file has.
@@ -96,6 +100,8 @@ public:
     void setFieldText(std::size_t field, std::string text) { fieldTexts_.at(field) = std::move(text); }
     const std::string& cheatCaption(std::size_t cheat) const { return cheatCaptions_.at(cheat); }
     const std::string& chosenText() const { return chosenText_; }
+    // The emulator's format of the loaded file, or empty for a plain array of bytes.
+    const std::string& format() const { return format_; }
 
     // Remembers `name` and reads every field from it; an empty name only clears the current path.
     // On failure the current path is cleared too, so a later save cannot write into another file.
@@ -109,7 +115,7 @@ public:
     Outcome save();
 
     // Whether there is a last save to undo: one that wrote at least one group, since the last load.
-    bool canUndoSave() const { return lastSave_.has_value(); }
+    bool canUndoSave() const { return lastSave_.has_value() || lastRewrite_.has_value(); }
     // Puts back every byte the last save wrote and its file's old length, in one opening of the
     // file, unless the file changed since in any way the save did not make (another write,
     // another length, another file at the path): then nothing is written. An undo that fails
@@ -127,6 +133,19 @@ private:
         std::optional<FileIdentity> identity;  // the file as the save left it
     };
 
+    // What the last save into a container left, and the file it replaced.
+    struct RewriteRecord {
+        std::string path;
+        std::vector<Byte> before;
+        std::vector<Byte> after;
+        FileIdentity identity;
+    };
+
+    // The container in `file`, checked against the game's console.
+    ContainerState decodeForGame(std::vector<Byte> file) const;
+    Outcome loadContainer(std::vector<Byte> file, const std::string& name);
+    Outcome saveContainer(const std::vector<Byte>& fieldValues);
+    Outcome undoRewrite();
     static SaveRecord recordOf(std::string path, const std::vector<ReplacedBytes>& groups);
     static std::optional<FileIdentity> identityOf(const std::string& path);
     void keepRecord(SaveRecord record, std::optional<FileIdentity> identity);
@@ -137,7 +156,9 @@ private:
     std::vector<std::string> fieldTexts_;
     std::vector<std::string> cheatCaptions_;
     std::string chosenText_;
+    std::string format_;
     std::optional<SaveRecord> lastSave_;
+    std::optional<RewriteRecord> lastRewrite_;
 };
 
 }  // namespace korvalla

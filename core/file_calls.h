@@ -51,6 +51,17 @@ public:
     virtual void cut(Handle file, Offset length, std::error_code& error) = 0;
     // Releases the handle whether or not it reports a failure.
     virtual void close(Handle file, std::error_code& error) = 0;
+
+    // Creates a new, empty file in the folder of `target`, with the permissions `target` has, open
+    // for reading and writing, and gives its path in `created`.
+    virtual Handle createBeside(const std::string& target, std::string& created,
+                                std::error_code& error) = 0;
+    // Puts the file `from` in the place of `to` in one step, so that `to` names either the old
+    // file or the new one.
+    virtual void replace(const std::string& from, const std::string& to, std::error_code& error) = 0;
+    // Puts the last change of the folder holding `path` (a replace) on the device.
+    virtual void flushFolder(const std::string& path, std::error_code& error) = 0;
+    virtual void remove(const std::string& path, std::error_code& error) = 0;
 };
 
 // The platform's own calls.

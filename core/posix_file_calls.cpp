@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +15,19 @@ namespace {
 std::error_code lastError()
 {
     return {errno, std::generic_category()};
+}
+
+// A link keeps pointing at the save state it named, so a rewrite happens where the link leads.
+std::string followLinks(const std::string& path, std::error_code& error)
+{
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) {
+        error = lastError();
+        return {};
+    }
+    std::string resolved(real);
+    std::free(real);
+    return resolved;
 }
 
 // Reads and writes of a regular file ignore O_NONBLOCK; any other file that answers "try again"
@@ -111,6 +126,71 @@ public:
     {
         // After close() fails the descriptor is released all the same on Linux; retrying is wrong.
         if (::close(static_cast<int>(file)) != 0 && errno != EINTR)
+            error = lastError();
+    }
+
+    Handle createBeside(const std::string& path, std::string& created, std::error_code& error) override
+    {
+        const std::string target = followLinks(path, error);
+        struct stat status {};
+        if (error)
+            return -1;
+        if (::stat(target.c_str(), &status) != 0) {
+            error = lastError();
+            return -1;
+        }
+        const mode_t permissions = status.st_mode & 07777;
+        for (unsigned attempt = 0;; ++attempt) {
+            created = target + ".korvalla-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+            const int descriptor = ::open(created.c_str(), O_RDWR | O_CLOEXEC | O_CREAT | O_EXCL, 0600);
+            if (descriptor < 0 && errno == EEXIST && attempt < 100)
+                continue;
+            if (descriptor < 0 && errno == EINTR)
+                continue;
+            if (descriptor < 0) {
+                error = lastError();
+                return -1;
+            }
+            // The umask does not apply to fchmod, so the new file gets exactly the old one's bits.
+            if (::fchmod(descriptor, permissions) != 0) {
+                error = lastError();
+                ::close(descriptor);
+                ::unlink(created.c_str());
+                return -1;
+            }
+            return descriptor;
+        }
+    }
+
+    void replace(const std::string& from, const std::string& path, std::error_code& error) override
+    {
+        const std::string to = followLinks(path, error);
+        if (error)
+            return;
+        if (::rename(from.c_str(), to.c_str()) != 0)
+            error = lastError();
+    }
+
+    void flushFolder(const std::string& path, std::error_code& error) override
+    {
+        const std::string to = followLinks(path, error);
+        if (error)
+            return;
+        const std::string::size_type slash = to.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : to.substr(0, slash);
+        const int descriptor = ::open(folder.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY);
+        if (descriptor < 0) {
+            error = lastError();
+            return;
+        }
+        if (::fsync(descriptor) != 0 && errno != EINVAL)
+            error = lastError();
+        ::close(descriptor);
+    }
+
+    void remove(const std::string& path, std::error_code& error) override
+    {
+        if (::unlink(path.c_str()) != 0)
             error = lastError();
     }
 };

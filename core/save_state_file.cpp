@@ -97,6 +97,20 @@ Byte SaveStateFile::readByte(Offset offset)
     return index < blockLength_ ? block_[index] : 0;
 }
 
+std::span<const Byte> SaveStateFile::readStart()
+{
+    if (!blockStart_ || *blockStart_ != 0)
+        readBlockAt(0);
+    return {block_.data(), blockLength_};
+}
+
+std::vector<Byte> SaveStateFile::readAll()
+{
+    std::vector<Byte> bytes(learnLength());
+    bytes.resize(readRun(0, bytes.data(), bytes.size()));
+    return bytes;
+}
+
 void SaveStateFile::readBlockAt(Offset offset)
 {
     const Offset start = offset - offset % blockSize;

@@ -5,9 +5,11 @@
 #include <array>
 #include <map>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvalla {
 
@@ -61,6 +63,10 @@ public:
 
     // A byte at or past the end of the file reads as 0.
     Byte readByte(Offset offset);
+    // The file's first block of bytes (all of them, if it is shorter), kept for later reads.
+    std::span<const Byte> readStart();
+    // Every byte of the file.
+    std::vector<Byte> readAll();
     // A write past the end lengthens the file; the gap reads as 0.
     void writeByte(Offset offset, Byte value);
     // The file as it is now, before the group's own writes; none if the system cannot say.
@@ -81,7 +87,10 @@ private:
     std::size_t readRun(Offset first, Byte* bytes, std::size_t size);
     Offset learnLength();
 
+public:
     static constexpr Offset blockSize = 512;
+
+private:
 
     std::string path_;
     FileCalls::Handle handle_;

@@ -189,6 +189,49 @@ public:
         if (!::CloseHandle(handleOf(file)))
             error = lastError();
     }
+
+    Handle createBeside(const std::string& target, std::string& created, std::error_code& error) override
+    {
+        // The new file inherits the folder's access rules, as the old one did; its attributes
+        // (read-only, hidden) are the old file's.
+        const DWORD attributes = ::GetFileAttributesW(widened(target).c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) {
+            error = lastError();
+            return -1;
+        }
+        const DWORD kept = attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
+        for (unsigned attempt = 0;; ++attempt) {
+            created = target + ".korvalla-" + std::to_string(::GetCurrentProcessId()) + "-" +
+                      std::to_string(attempt);
+            const HANDLE file = ::CreateFileW(widened(created).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                              FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                              kept ? kept : FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (file != INVALID_HANDLE_VALUE)
+                return reinterpret_cast<Handle>(file);
+            if (::GetLastError() == ERROR_FILE_EXISTS && attempt < 100)
+                continue;
+            error = lastError();
+            return -1;
+        }
+    }
+
+    void replace(const std::string& from, const std::string& to, std::error_code& error) override
+    {
+        if (!::MoveFileExW(widened(from).c_str(), widened(to).c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            error = lastError();
+    }
+
+    // MOVEFILE_WRITE_THROUGH returns only once the move is on the disk.
+    void flushFolder(const std::string&, std::error_code&) override
+    {
+    }
+
+    void remove(const std::string& path, std::error_code& error) override
+    {
+        if (!::DeleteFileW(widened(path).c_str()))
+            error = lastError();
+    }
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "games/nes_editors.h"
 
+#include "games/consoles.h"
+
 namespace korvalla {
 
 const std::vector<EditorDefinition>& nesEditors()
@@ -10,6 +12,7 @@ const std::vector<EditorDefinition>& nesEditors()
             .caption = "Korvalla 1",
             .fields = {{"Lives", "Text1", 0x203F}},
             .helpText = "I need some more offsets for this game, can anybody Help?\r\n",
+            .console = &nesConsole,
         },
         {
             .id = "Nes2",
@@ -22,6 +25,7 @@ const std::vector<EditorDefinition>& nesEditors()
                 {"Ax", "Text5", 0x27CC},
             },
             .cheats = {{"Max Lives", "Command2", {{fill(0x27D2, 1, 9)}}}},
+            .console = &nesConsole,
         },
         {
             .id = "Nes3",
@@ -38,6 +42,7 @@ const std::vector<EditorDefinition>& nesEditors()
                 {"Crystal", "Text8", 0x2387},
             },
             .cheats = {{"Max Lives", "Command2", {{fill(0x2394, 1, 99)}}}},
+            .console = &nesConsole,
         },
         {
             .id = "Nes4",
@@ -58,6 +63,7 @@ const std::vector<EditorDefinition>& nesEditors()
                     {"Spinning Dino", 5},
                 },
             },
+            .console = &nesConsole,
         },
     };
     return editors;

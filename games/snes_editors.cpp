@@ -1,5 +1,7 @@
 #include "games/snes_editors.h"
 
+#include "games/consoles.h"
+
 namespace korvalla {
 
 const std::vector<EditorDefinition>& snesEditors()
@@ -10,6 +12,7 @@ const std::vector<EditorDefinition>& snesEditors()
             .caption = "Super Korvalla",
             .fields = {{"Lives", "Text1", 0xF20}},
             .helpText = "I need some more offsets for this game, can anybody Help?\r\n",
+            .console = &snesConsole,
         },
         {
             .id = "Snes2",
@@ -25,6 +28,7 @@ const std::vector<EditorDefinition>& snesEditors()
                 {"13 Hearts", "Command9", {{fill(0xD31, 1, 0xD0)}, {fill(0xD2D, 1, 0xD0)}}},
                 {"Tons of MP", "Command10", {{fill(0xD2F, 1, 0x14), fill(0xD33, 1, 0x14)}}},
             },
+            .console = &snesConsole,
         },
     };
     return editors;

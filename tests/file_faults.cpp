@@ -64,6 +64,32 @@ public:
         system().close(file, fails ? ignored : error);
     }
 
+    Handle createBeside(const std::string& target, std::string& created, std::error_code& error) override
+    {
+        return failsNow(FileCall::CreateBeside, "create beside", error)
+                   ? -1
+                   : system().createBeside(target, created, error);
+    }
+
+    void replace(const std::string& from, const std::string& to, std::error_code& error) override
+    {
+        if (!failsNow(FileCall::Replace, "replace", error))
+            system().replace(from, to, error);
+    }
+
+    // A failing folder flush has done the replace before it; only its flush is in doubt.
+    void flushFolder(const std::string& path, std::error_code& error) override
+    {
+        if (!failsNow(FileCall::FlushFolder, "flush folder", error))
+            system().flushFolder(path, error);
+    }
+
+    void remove(const std::string& path, std::error_code& error) override
+    {
+        if (!failsNow(FileCall::Remove, "remove", error))
+            system().remove(path, error);
+    }
+
 private:
     static FileCalls& system() { return platformFileCalls(); }
 

@@ -9,14 +9,15 @@ namespace korvalla::testing {
 
 // The file calls the engine makes. A test executable linked with file_faults.cpp passes every
 // call on to the platform's own, records it, and can make one of them fail.
-enum class FileCall { Open, Read, Write, Identity, Flush, Cut, Close };
+enum class FileCall { Open, Read, Write, Identity, Flush, Cut, Close, CreateBeside, Replace, FlushFolder, Remove };
 
 // Makes the `nth` call of `call` from now on (1 for the next one) fail with the error numbered
 // `error`, without doing its work; a failing close still releases the handle, as the platforms do.
 void failCall(FileCall call, int nth, int error);
 
 // Clears the failures set and returns the calls made since the last take, in order, as "open",
-// "read", "write", "identity", "flush", "cut" and "close".
+// "read", "write", "identity", "flush", "cut", "close", "create beside", "replace", "flush folder"
+// and "remove".
 std::vector<std::string> takeCalls();
 
 }  // namespace korvalla::testing

@@ -1,0 +1,67 @@
+#include "core/little_endian.h"
+#include "core/state_formats.h"
+
+#include <array>
+#include <bit>
+#include <cstring>
+
+namespace korvalla {
+
+namespace {
+
+constexpr std::uint32_t knownVersion = 27;
+constexpr std::size_t headerSize = 600;       // signature, version, hash, description, profile
+constexpr std::size_t profileAt = 584;
+constexpr std::size_t profileSize = 16;
+// The state holds no lengths: after the header come the cartridge's RAM, then the system's and
+// the CPU's registers (always this many bytes), then the work RAM, then a tail whose length each
+// profile fixes. So the cartridge RAM's size, and with it the work RAM's place, follow from the
+// state's length; a cartridge with chips of its own makes the tail longer, and is refused.
+constexpr std::size_t registersSize = 10315;
+constexpr std::size_t largestCartridgeRam = 512 * 1024;
+
+struct Profile {
+    std::string_view name;
+    std::size_t tailSize;
+};
+
+constexpr std::array<Profile, 3> profiles{{
+    {"Accuracy", 147697},
+    {"Balanced", 233861},
+    {"Performance", 178954},
+}};
+
+}  // namespace
+
+bool isBsnesState(std::span<const Byte> head)
+{
+    return startsWith(head, "BST1");
+}
+
+ContainerState decodeBsnesState(std::vector<Byte> file)
+{
+    if (file.size() < headerSize)
+        throw FormatError("is a damaged bsnes-mercury state: its header is cut short");
+    const std::uint32_t version = read32(file, 4);
+    if (version != knownVersion)
+        throw FormatError("is a bsnes-mercury state of version " + std::to_string(version) +
+                          ", which this program does not know");
+    char profileName[profileSize + 1] = {};
+    std::memcpy(profileName, file.data() + profileAt, profileSize);
+    const Profile* profile = nullptr;
+    for (const Profile& p : profiles)
+        if (p.name == profileName)
+            profile = &p;
+    if (!profile)
+        throw FormatError("is a bsnes state of the profile \"" + std::string(profileName) +
+                          "\", whose work RAM this program cannot place");
+    const std::size_t fixed = headerSize + registersSize + snesWorkRamSize + profile->tailSize;
+    const std::size_t cartridgeRam = file.size() >= fixed ? file.size() - fixed : largestCartridgeRam + 1;
+    if (cartridgeRam > largestCartridgeRam || (cartridgeRam != 0 && !std::has_single_bit(cartridgeRam)))
+        throw FormatError("is a bsnes-mercury state whose work RAM cannot be placed (a cartridge "
+                          "with extra chips, or a damaged state)");
+    return {"bsnes-mercury", snesConsole, std::move(file), headerSize + cartridgeRam + registersSize,
+            snesWorkRamSize, [](const std::vector<Byte>& content) { return content; }};
+}
+
+}  // namespace korvalla

@@ -1,0 +1,98 @@
+#include "core/zlib_data.h"
+
+#include <zlib.h>
+
+#include <stdexcept>
+
+namespace korvalla {
+
+namespace {
+
+int windowBits(Wrapping wrapping)
+{
+    return wrapping == Wrapping::Gzip ? 15 + 16 : 15;
+}
+
+class Inflater {
+public:
+    explicit Inflater(Wrapping wrapping)
+    {
+        if (inflateInit2(&stream_, windowBits(wrapping)) != Z_OK)
+            throw std::bad_alloc();
+    }
+    ~Inflater() { inflateEnd(&stream_); }
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+
+    // Inflates until the stream ends, the input runs out or `limit` bytes came; gives zlib's result.
+    int run(std::span<const Byte> data, std::vector<Byte>& out, std::size_t limit)
+    {
+        stream_.next_in = const_cast<Byte*>(data.data());
+        stream_.avail_in = static_cast<uInt>(data.size());
+        for (;;) {
+            if (out.size() == limit)
+                return Z_BUF_ERROR;
+            const std::size_t done = out.size();
+            const std::size_t room = std::min<std::size_t>(limit - done, std::max<std::size_t>(done, 1 << 16));
+            out.resize(done + room);
+            stream_.next_out = out.data() + done;
+            stream_.avail_out = static_cast<uInt>(room);
+            const int result = inflate(&stream_, Z_NO_FLUSH);
+            out.resize(done + room - stream_.avail_out);
+            if (result != Z_OK)
+                return result;
+            if (stream_.avail_in == 0 && stream_.avail_out != 0)
+                return Z_BUF_ERROR;
+        }
+    }
+
+    std::size_t unread() const { return stream_.avail_in; }
+
+private:
+    z_stream stream_{};
+};
+
+}  // namespace
+
+std::optional<std::vector<Byte>> inflated(std::span<const Byte> data, Wrapping wrapping,
+                                          std::optional<std::size_t> limit)
+{
+    Inflater inflater(wrapping);
+    std::vector<Byte> out;
+    // One byte past the limit tells a stream that is too long from one that just fits.
+    const std::size_t most = limit ? *limit + 1 : std::vector<Byte>().max_size();
+    if (inflater.run(data, out, most) != Z_STREAM_END || out.size() == most)
+        return std::nullopt;
+    return out;
+}
+
+std::optional<std::vector<Byte>> inflatedStart(std::span<const Byte> data, Wrapping wrapping,
+                                               std::size_t size)
+{
+    Inflater inflater(wrapping);
+    std::vector<Byte> out;
+    const int result = inflater.run(data, out, size);
+    if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
+        return std::nullopt;
+    return out;
+}
+
+std::vector<Byte> deflated(std::span<const Byte> data, Wrapping wrapping, int level)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, level, Z_DEFLATED, windowBits(wrapping), 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::bad_alloc();
+    std::vector<Byte> out(deflateBound(&stream, static_cast<uLong>(data.size())));
+    stream.next_in = const_cast<Byte*>(data.data());
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int result = deflate(&stream, Z_FINISH);
+    out.resize(out.size() - stream.avail_out);
+    deflateEnd(&stream);
+    if (result != Z_STREAM_END)
+        throw std::bad_alloc();
+    return out;
+}
+
+}  // namespace korvalla
