@@ -107,8 +107,10 @@ bool isMednafenState(std::span<const Byte> head)
         return true;
     if (head.size() < 3 || !std::equal(std::begin(gzipMagic), std::end(gzipMagic), head.begin()))
         return false;
+    // A stream cut short before its first bytes still counts, as a damaged state.
     const auto start = inflatedStart(head, Wrapping::Gzip, signature.size());
-    return start && startsWith(*start, signature);
+    return start && std::equal(start->begin(), start->end(), signature.begin(),
+                               [](Byte a, char b) { return a == static_cast<Byte>(b); });
 }
 
 ContainerState decodeMednafenState(std::vector<Byte> file)
