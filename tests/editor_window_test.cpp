@@ -1,3 +1,4 @@
+#include "tests/fixture_states.h"
 #include "tests/test_files.h"
 #include "tests/window_helpers.h"
 #include "ui/editor_window.h"
@@ -269,6 +270,8 @@ private slots:
     void screenReadersHearEachCheatAndWhetherItIsArmed();
     void undoSaveTakesBackTheLastSave();
     void undoSaveIsRefusedWhenTheFileChangedSince();
+    void emulatorStatesNameTheirFormat();
+    void aStateOfTheOtherConsoleIsRefused();
     void droppingAFileLoadsIt_data();
     void droppingAFileLoadsIt();
     void boxesShowFileNamesAsTheyAre_data();
@@ -858,6 +861,49 @@ void EditorWindowTest::undoSaveIsRefusedWhenTheFileChangedSince()
                                 "Could not undo the save into \"" + path + "\": the file has changed "
                                 "since (the emulator or another window saved into it). Nothing was written."));
     QVERIFY(readFile(path) == savedOver);
+}
+
+void EditorWindowTest::emulatorStatesNameTheirFormat()
+{
+    TempDir dir;
+    const std::string path = dir.file("super2.state");
+    const Bytes original = fixtureBytes("retroarch-bsnes-mercury.state");
+    writeFile(path, original);
+    auto window = openWindow("Snes2");
+    load(window.get(), "MenuFileLoad", path);
+    auto* gold = child<FieldBox>(window.get(), "Text1");
+    QCOMPARE(gold->text(), QString::number(snesProbeByte(0x439)));
+    retype(gold, "9");
+
+    const QString shown = QString::fromStdString(path) + "\n(RetroArch with bsnes-mercury save state)";
+    const auto saved = clickSave(window.get());
+    QCOMPARE(saved.size(), std::size_t(1));
+    QCOMPARE(saved[0].title, QString("Super Korvalla 2"));
+    QCOMPARE(saved[0].text, QString("Saved!"));
+    QCOMPARE(saved[0].informativeText, shown);
+    QVERIFY(readFile(path) != original);
+
+    const auto undone = boxesShownBy([&] { action(window.get(), "Menufileundo")->trigger(); });
+    QCOMPARE(undone.size(), std::size_t(1));
+    QCOMPARE(undone[0].text, QString("The last save was undone."));
+    QCOMPARE(undone[0].informativeText, shown);
+    QVERIFY(readFile(path) == original);
+}
+
+void EditorWindowTest::aStateOfTheOtherConsoleIsRefused()
+{
+    TempDir dir;
+    const std::string path = dir.file("korvalla1.fc0");
+    writeFile(path, fixtureBytes("fceux.fc0"));
+    auto window = openWindow("Snes2");
+    const auto boxes = answerFileDialog([&] { action(window.get(), "MenuFileLoad")->trigger(); },
+                                        QString::fromStdString(path));
+    QCOMPARE(boxes.size(), std::size_t(1));
+    QCOMPARE(boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(boxes[0].text, QString::fromStdString(
+                                "\"" + path + "\" is an NES state (FCEUX); Super Korvalla 2 edits SNES states."));
+    QVERIFY(clickSave(window.get()).empty());
+    QVERIFY(readFile(path) == fixtureBytes("fceux.fc0"));
 }
 
 void EditorWindowTest::droppingAFileLoadsIt_data()

@@ -239,13 +239,23 @@ void EditorWindow::save()
     if (outcome.kind == Outcome::Kind::Failed) {
         showFailure(outcome.message);
     } else if (outcome.kind == Outcome::Kind::Done) {
-        showBox(this, QMessageBox::Warning, windowTitle(), tr("Saved!"), shownText(state_.currentPath()));
+        showBox(this, QMessageBox::Warning, windowTitle(), tr("Saved!"), savedFileText());
     }
+}
+
+// The file's name and, for an emulator's container, its format, so that the player sees what was
+// read and written.
+QString EditorWindow::savedFileText() const
+{
+    const QString path = shownText(state_.currentPath());
+    if (state_.format().empty())
+        return path;
+    return tr("%1\n(%2 save state)").arg(path, QString::fromStdString(state_.format()));
 }
 
 void EditorWindow::undoSave()
 {
-    const QString path = shownText(state_.currentPath());
+    const QString path = savedFileText();
     const Outcome outcome = state_.undoSave();
     undoEntry_->setEnabled(state_.canUndoSave());
     if (outcome.kind == Outcome::Kind::Failed) {

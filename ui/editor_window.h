@@ -48,6 +48,7 @@ private:
     void showCheatCaption(std::size_t cheat);
     void showHelp();
     void showFailure(const std::string& message);
+    QString savedFileText() const;
 
     EditorState state_;
     std::vector<FieldBox*> fieldBoxes_;
