@@ -3,13 +3,17 @@
 # Usage: tools/install-deps.sh [run|test|bench|package|windows|test-windows]   (what they are for)
 set -euo pipefail
 
-build=(g++ cmake make pkgconf qt6-base-dev libxcb1-dev fonts-liberation2 fonts-dejavu-core qt6-wayland)
+build=(g++ cmake make pkgconf zlib1g-dev qt6-base-dev libxcb1-dev fonts-liberation2 fonts-dejavu-core qt6-wayland)
 package=(dpkg-dev file lintian)
-test=(libgtest-dev xvfb xdotool x11-utils openbox weston xwayland desktop-file-utils appstream mandoc "${package[@]}")
+# The emulators judge the edited save states; cc65 assembles their test cartridges.
+emulators=(cc65 fceux mednafen retroarch libretro-nestopia libretro-core-info libretro-bsnes-mercury-accuracy
+           libretro-bsnes-mercury-balanced libretro-bsnes-mercury-performance)
+test=(libgtest-dev xvfb xdotool x11-utils openbox weston xwayland desktop-file-utils appstream mandoc
+      "${emulators[@]}" "${package[@]}")
 bench=(libbenchmark-dev xvfb)
 # Qt for Windows is built from Debian's qt6-base source with the machine's Qt tools; the setup is
 # made by NSIS; the licence texts come from the packages of what the program carries.
-windows=(g++-mingw-w64-x86-64-posix ninja-build dpkg-dev debian-archive-keyring nsis googletest base-files)
+windows=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev ninja-build dpkg-dev debian-archive-keyring nsis googletest base-files)
 # wine's X11 driver loads the X extensions' libraries itself, and its dialogs need its fonts.
 test_windows=(wine wine64 fonts-wine libxrender1 libxrandr2 libxi6 libxcursor1 libxinerama1 libxcomposite1
               libxfixes3 xvfb xdotool x11-utils openbox)

@@ -1,10 +1,9 @@
 // Runs a libretro core without a front end, as a judge of save states:
 //   libretro_host save CORE ROM FRAMES STATE   runs the cartridge FRAMES frames, writes the core's state
-//   libretro_host run CORE ROM STATE FRAMES    loads the state, runs FRAMES frames and prints the
-//                                              cartridge's battery RAM in hexadecimal, 16 bytes a line
+//   libretro_host run CORE ROM STATE FRAMES BATTERY   loads the state, runs FRAMES frames and writes
+//                                                     the cartridge's battery RAM to BATTERY
 #include <dlfcn.h>
 
-#include <cstdarg>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -168,16 +167,18 @@ int main(int argc, char** argv)
             fail("cannot write " + args[4]);
         return 0;
     }
-    if (args.size() == 5 && args[0] == "run") {
+    if (args.size() == 6 && args[0] == "run") {
         Core core(args[1]);
         core.loadGame(args[2]);
         core.loadState(readAll(args[3]));
         core.run(std::atoi(args[4].c_str()));
         const std::vector<unsigned char> ram = core.batteryRam();
-        for (std::size_t i = 0; i < ram.size(); ++i)
-            std::printf("%02x%c", ram[i], i % 16 == 15 ? '\n' : ' ');
+        std::ofstream out(args[5], std::ios::binary);
+        out.write(reinterpret_cast<const char*>(ram.data()), static_cast<std::streamsize>(ram.size()));
+        if (!out.flush())
+            fail("cannot write " + args[5]);
         return 0;
     }
-    std::fprintf(stderr, "usage: libretro_host save CORE ROM FRAMES STATE | run CORE ROM STATE FRAMES\n");
+    std::fprintf(stderr, "usage: libretro_host save CORE ROM FRAMES STATE | run CORE ROM STATE FRAMES BATTERY\n");
     return 2;
 }

@@ -1,0 +1,233 @@
+#!/usr/bin/env bash
+# The emulators judge the editor: an emulator runs a test cartridge (nes_probe.s, snes_probe.s) and
+# writes a state, the editor edits it through a game's table, the emulator loads it and runs on,
+# and the cartridge copies its work RAM into its battery RAM, where the edited values must show.
+# Usage: emulator_test.sh libretro|retroarch|fceux|mednafen TOOLS
+# TOOLS holds nes_probe.nes, snes_probe.sfc, libretro_host and edit_state.
+set -euo pipefail
+emulator=$1
+tools=$(cd "$2" && pwd)
+desktop_budget=100
+source "$(dirname "$0")/../desktop_session.sh"
+cores=/usr/lib/x86_64-linux-gnu/libretro
+
+byte_at() { od -An -tu1 -j "$2" -N1 "$1" | tr -d ' \n'; }
+expect_byte() {  # FILE OFFSET VALUE WHAT
+  local got
+  got=$(byte_at "$1" "$2")
+  [ "$got" = "$3" ] || fail "$4: the emulated program read $got at $(printf '$%04X' "$2"), not $3"
+  echo "ok: $4"
+}
+# Edits FILE as GAME with the edits that follow, and checks the format the editor named.
+edit() {  # FORMAT GAME FILE EDIT...
+  local format=$1 said
+  shift
+  said=$("$tools/edit_state" "$@") || fail "the editor refused $2: $said"
+  [ "$said" = "$format" ] || fail "the editor read $2 as '$said', not '$format'"
+}
+# A state of the other console is refused and left as it was.
+expect_refusal() {  # GAME FILE MESSAGE
+  local before said
+  before=$(md5sum <"$2")
+  if said=$("$tools/edit_state" "$1" "$2" 2>&1); then fail "$1 edited $2"; fi
+  [ "$said" = "\"$2\" $3" ] || fail "$1 refused $2 saying: $said"
+  [ "$(md5sum <"$2")" = "$before" ] || fail "$1 changed $2 while refusing it"
+  echo "ok: $1 refuses $(basename "$2")"
+}
+
+# The checks of an NES state written for the probe; $1 runs the emulator on the state in $2 and
+# leaves the battery RAM in $3.
+judge_nes() {  # RUN STATE FORMAT
+  local run=$1 state=$2 format=$3
+  cp "$state" "$work/nes1.state"
+  edit "$format" Nes1 "$work/nes1.state" Text1=9
+  "$run" "$work/nes1.state" "$work/nes1.battery"
+  expect_byte "$work/nes1.battery" $((0x3F)) 9 "$format: Korvalla 1's lives"
+
+  cp "$state" "$work/nes4.state"
+  edit "$format" Nes4 "$work/nes4.state" Command2 "Combo1=Spinning Dino"
+  "$run" "$work/nes4.state" "$work/nes4.battery"
+  expect_byte "$work/nes4.battery" $((0x9C)) 255 "$format: Korvalla 4's All Items"
+  expect_byte "$work/nes4.battery" $((0x9F)) 255 "$format: Korvalla 4's last item"
+  expect_byte "$work/nes4.battery" $((0x9A)) 5 "$format: Korvalla 4's dino"
+  expect_byte "$work/nes4.battery" $((0x85)) $((0x85)) "$format: a byte no cheat names"
+
+  cp "$state" "$work/snes.state"
+  expect_refusal Snes2 "$work/snes.state" "is an NES state ($format); Super Korvalla 2 edits SNES states."
+}
+
+judge_snes() {  # RUN STATE FORMAT
+  local run=$1 state=$2 format=$3
+  cp "$state" "$work/snes2.state"
+  edit "$format" Snes2 "$work/snes2.state" Text1=9 Command3 Command9
+  "$run" "$work/snes2.state" "$work/snes2.battery"
+  expect_byte "$work/snes2.battery" $((0x439)) 9 "$format: Super Korvalla 2's gold"
+  expect_byte "$work/snes2.battery" $((0x44C)) 1 "$format: the first of All Weapons"
+  expect_byte "$work/snes2.battery" $((0x459)) 1 "$format: the last of All Weapons"
+  expect_byte "$work/snes2.battery" $((0x45A)) $(((0x5A + 0x44) % 256)) "$format: the byte after All Weapons"
+  expect_byte "$work/snes2.battery" $((0x11E)) 208 "$format: 13 Hearts"
+
+  cp "$state" "$work/nes.state"
+  expect_refusal Nes1 "$work/nes.state" "is an SNES state ($format); Korvalla 1 edits NES states."
+}
+
+case $emulator in
+libretro)
+  # Each core by itself, loaded with dlopen: its own state, without a front end around it.
+  core=
+  run_core() { "$tools/libretro_host" run "$core" "$rom" "$1" 10 "$2"; }
+  core=$cores/nestopia_libretro.so rom=$tools/nes_probe.nes
+  "$tools/libretro_host" save "$core" "$rom" 10 "$work/probe.nst"
+  judge_nes run_core "$work/probe.nst" Nestopia
+  for profile in accuracy balanced performance; do
+    core=$cores/bsnes_mercury_${profile}_libretro.so rom=$tools/snes_probe.sfc
+    "$tools/libretro_host" save "$core" "$rom" 10 "$work/probe.bst"
+    judge_snes run_core "$work/probe.bst" bsnes-mercury
+  done
+  # A cartridge whose state is longer than its RAM explains (extra chips) cannot be placed.
+  cat "$work/probe.bst" <(head -c 3000 /dev/zero) >"$work/longer.bst"
+  expect_refusal Snes2 "$work/longer.bst" "is a bsnes-mercury state whose work RAM cannot be placed (a cartridge with extra chips, or a damaged state)."
+  ;;
+
+retroarch)
+  # RetroArch 1.14 with its null drivers, told what to do through its network commands; it writes
+  # the battery RAM into its save folder when it quits.
+  port=$((20000 + RANDOM % 20000))
+  mkdir -p "$work/states" "$work/saves"
+  cat >"$work/retroarch.cfg" <<CFG
+video_driver = "null"
+audio_driver = "null"
+input_driver = "null"
+joypad_driver = "null"
+network_cmd_enable = "true"
+network_cmd_port = "$port"
+savestate_directory = "$work/states"
+savefile_directory = "$work/saves"
+libretro_directory = "$cores"
+libretro_info_path = "/usr/share/libretro/info"
+config_save_on_exit = "false"
+savestate_auto_save = "false"
+quit_press_twice = "false"
+confirm_on_exit = "false"
+CFG
+  command_ra() { printf '%s' "$1" >"/dev/udp/127.0.0.1/$port"; }
+  retroarch_pid=
+  start_ra() {  # CORE ROM EXTRA-CONFIG
+    cp "$work/retroarch.cfg" "$work/run.cfg"
+    echo "$3" >>"$work/run.cfg"
+    retroarch --verbose --config "$work/run.cfg" -L "$1" "$2" >"$work/retroarch.log" 2>&1 &
+    retroarch_pid=$!
+    app=$retroarch_pid
+  }
+  quit_ra() {
+    command_ra QUIT
+    for _ in $(seq 100); do kill -0 "$retroarch_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$retroarch_pid" 2>/dev/null && fail "RetroArch did not quit: $(tail -5 "$work/retroarch.log")"
+    wait "$retroarch_pid" 2>/dev/null || true
+    app=
+  }
+  # Asks for a state until one is written, then quits.
+  ra_state() {  # CORE ROM STATE
+    rm -f "$work/states/"*
+    start_ra "$1" "$2" ""
+    for _ in $(seq 100); do
+      command_ra SAVE_STATE
+      sleep 0.2
+      [ -s "$work/states/$(basename "${2%.*}").state" ] && break
+    done
+    quit_ra
+    cp "$work/states/$(basename "${2%.*}").state" "$3" || fail "RetroArch wrote no state: $(tail -5 "$work/retroarch.log")"
+  }
+  run_ra() {  # STATE BATTERY; the state loads by itself at start, as RetroArch's automatic state
+    local name
+    name=$(basename "${rom%.*}")
+    rm -f "$work/states/"* "$work/saves/"*
+    cp "$1" "$work/states/$name.state.auto"
+    start_ra "$core" "$rom" 'savestate_auto_load = "true"'
+    for _ in $(seq 100); do grep -q 'Loading state' "$work/retroarch.log" && break; sleep 0.1; done
+    grep -q 'Loading state' "$work/retroarch.log" || fail "RetroArch loaded no state: $(tail -5 "$work/retroarch.log")"
+    sleep 1  # a second of emulation, for the cartridge to copy its work RAM
+    quit_ra
+    cp "$work/saves/$name.srm" "$2" || fail "RetroArch wrote no battery RAM"
+  }
+  core=$cores/nestopia_libretro.so rom=$tools/nes_probe.nes
+  ra_state "$core" "$rom" "$work/probe.state"
+  head -c 6 "$work/probe.state" | grep -q '#RZIPv' || fail "RetroArch's state is not compressed"
+  judge_nes run_ra "$work/probe.state" "RetroArch with Nestopia"
+  core=$cores/bsnes_mercury_balanced_libretro.so rom=$tools/snes_probe.sfc
+  ra_state "$core" "$rom" "$work/probe.state"
+  judge_snes run_ra "$work/probe.state" "RetroArch with bsnes-mercury"
+  ;;
+
+fceux)
+  # FCEUX under X, driven by Lua scripts: one writes a state, the other loads one, runs and writes
+  # the battery RAM out.
+  desktop_start
+  fceux_lua() {  # SCRIPT
+    timeout -s KILL 30 /usr/games/fceux --sound 0 --loadlua "$1" "$tools/nes_probe.nes" >"$work/fceux.log" 2>&1 ||
+      fail "FCEUX failed: $(tail -5 "$work/fceux.log")"
+  }
+  cat >"$work/save.lua" <<LUA
+for i = 1, 10 do emu.frameadvance() end
+local state = savestate.create("$work/probe.fc0")
+savestate.save(state)
+savestate.persist(state)
+emu.exit()
+LUA
+  run_fceux() {  # STATE BATTERY
+    cat >"$work/run.lua" <<LUA
+local state = savestate.create("$1")
+savestate.load(state)
+for i = 1, 10 do emu.frameadvance() end
+local out = io.open("$2", "wb")
+for address = 0x6000, 0x67FF do out:write(string.char(memory.readbyte(address))) end
+out:close()
+emu.exit()
+LUA
+    fceux_lua "$work/run.lua"
+    [ -s "$2" ] || fail "FCEUX did not run the state: $(tail -5 "$work/fceux.log")"
+  }
+  fceux_lua "$work/save.lua"
+  [ -s "$work/probe.fc0" ] || fail "FCEUX wrote no state: $(tail -5 "$work/fceux.log")"
+  judge_nes run_fceux "$work/probe.fc0" FCEUX
+  # The compressed state FCEUX writes for its save key, kept with the tests.
+  judge_nes run_fceux "$(dirname "$0")/../fixtures/fceux.fc0" FCEUX
+  ;;
+
+mednafen)
+  # Mednafen under X with its automatic state: written when it ends, loaded when it starts; its
+  # battery RAM is written when it ends.
+  desktop_start
+  mednafen_run() {  # ROM ARGS...
+    local rom=$1
+    shift
+    /usr/games/mednafen -sound 0 -autosave 1 "$@" "$rom" >"$work/mednafen.log" 2>&1 &
+    app=$!
+    sleep 2  # two seconds of emulation
+    kill -TERM "$app"
+    wait "$app" 2>/dev/null || true
+    app=
+  }
+  for system in nes snes snes_faust; do
+    rm -rf "$HOME/.mednafen/mcs" "$HOME/.mednafen/sav"
+    rom=$tools/nes_probe.nes module=()
+    [ "$system" = nes ] || rom=$tools/snes_probe.sfc
+    [ "$system" = snes_faust ] && module=(-force_module snes_faust)
+    mednafen_run "$rom" "${module[@]}"
+    ls "$HOME/.mednafen/mcs/"*.mca >/dev/null 2>&1 || fail "Mednafen wrote no state: $(tail -5 "$work/mednafen.log")"
+    cp "$HOME"/.mednafen/mcs/*.mca "$work/probe.mca"
+    run_mednafen() {  # STATE BATTERY
+      cp "$1" "$HOME"/.mednafen/mcs/*.mca
+      rm -f "$HOME"/.mednafen/sav/*
+      mednafen_run "$rom" "${module[@]}"
+      cp "$HOME"/.mednafen/sav/* "$2" || fail "Mednafen wrote no battery RAM"
+    }
+    if [ "$system" = nes ]; then judge_nes run_mednafen "$work/probe.mca" Mednafen
+    else judge_snes run_mednafen "$work/probe.mca" Mednafen; fi
+  done
+  ;;
+*)
+  fail "no emulator '$emulator'"
+  ;;
+esac
+echo "PASS: $emulator"
