@@ -108,6 +108,26 @@ struct FileActivity::Watch final : FileCalls {
         if (handles.erase(file))
             note("close");
     }
+
+    Handle createBeside(const std::string& target, std::string& created, std::error_code& error) override
+    {
+        return platformFileCalls().createBeside(target, created, error);
+    }
+
+    void replace(const std::string& from, const std::string& to, std::error_code& error) override
+    {
+        platformFileCalls().replace(from, to, error);
+    }
+
+    void flushFolder(const std::string& path, std::error_code& error) override
+    {
+        platformFileCalls().flushFolder(path, error);
+    }
+
+    void remove(const std::string& path, std::error_code& error) override
+    {
+        platformFileCalls().remove(path, error);
+    }
 };
 
 FileActivity::FileActivity(const std::string& path) : watch_(new Watch)
