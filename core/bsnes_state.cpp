@@ -61,7 +61,7 @@ ContainerState decodeBsnesState(std::vector<Byte> file)
         throw FormatError("is a bsnes-mercury state whose work RAM cannot be placed (a cartridge "
                           "with extra chips, or a damaged state)");
     return {"bsnes-mercury", snesConsole, std::move(file), headerSize + cartridgeRam + registersSize,
-            snesWorkRamSize, [](const std::vector<Byte>& content) { return content; }};
+            snesWorkRamSize, {}};
 }
 
 }  // namespace korvalla

@@ -48,11 +48,15 @@ ContainerState decodeCoreState(std::vector<Byte> data, std::string_view containe
 }
 
 ContainerState wrapped(ContainerState inner, std::string format,
-                       std::function<std::vector<Byte>(std::vector<Byte> innerBytes)> encodeOuter)
+                       std::function<std::vector<Byte>(std::span<const Byte> innerBytes)> encodeOuter)
 {
     inner.format = std::move(format);
+    if (!inner.encode) {
+        inner.encode = std::move(encodeOuter);
+        return inner;
+    }
     inner.encode = [encodeInner = std::move(inner.encode),
-                    encodeOuter = std::move(encodeOuter)](const std::vector<Byte>& content) {
+                    encodeOuter = std::move(encodeOuter)](std::span<const Byte> content) {
         return encodeOuter(encodeInner(content));
     };
     return inner;

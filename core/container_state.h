@@ -29,16 +29,19 @@ public:
 
 // A save state of an emulator that keeps the console's memory inside a container of its own
 // (compressed or not), decoded: `content` holds the work RAM at `workRamAt`, and `encode` turns
-// content with changed work RAM back into the file's bytes, every other byte of the content kept.
+// content with changed work RAM back into the file's bytes, every other byte of the content kept;
+// without `encode`, the content is the file's bytes.
 struct ContainerState {
     std::string format;         // the emulator's format, as the player knows it: "FCEUX", ...
     std::string_view console;   // "NES" or "SNES"
     std::vector<Byte> content;
     std::size_t workRamAt = 0;
     std::size_t workRamSize = 0;
-    std::function<std::vector<Byte>(const std::vector<Byte>& content)> encode;
+    std::function<std::vector<Byte>(std::span<const Byte> content)> encode;
 
     std::span<Byte> workRam() { return {content.data() + workRamAt, workRamSize}; }
+    // The file's bytes for the content as it is now.
+    std::vector<Byte> fileBytes() const { return encode ? encode(content) : content; }
 };
 
 // Whether a file that begins with `head` (its first 512 bytes, or all of a shorter file) is a

@@ -39,6 +39,7 @@ Outcome EditorState::load(const std::string& name, MissingFile missing)
 {
     currentPath_.clear();
     format_.clear();
+    known_.reset();
     lastSave_.reset();
     lastRewrite_.reset();
     if (name.empty())
@@ -88,6 +89,7 @@ static std::size_t workRamIndex(const ContainerState& state, const Console& cons
 Outcome EditorState::loadContainer(std::vector<Byte> file, const std::string& name)
 {
     try {
+        std::vector<Byte> bytes = file;
         ContainerState state = decodeForGame(std::move(file));
         std::vector<std::string> texts;
         for (const ByteField& field : definition_->fields)
@@ -95,6 +97,7 @@ Outcome EditorState::loadContainer(std::vector<Byte> file, const std::string& na
         fieldTexts_ = std::move(texts);
         currentPath_ = name;
         format_ = state.format;
+        known_ = KnownContainer{std::move(bytes), std::move(state)};
         return {Outcome::Kind::Done, {}};
     } catch (const FormatError& error) {
         return {Outcome::Kind::Failed, quoted(name) + " " + error.what() + "."};
@@ -197,7 +200,14 @@ Outcome EditorState::saveContainer(const std::vector<Byte>& fieldValues)
         if (!isContainer(before))
             return {Outcome::Kind::Failed, quoted(currentPath_) + " is no longer a save state of " + format_ +
                                                " (another program wrote over it)." + nothing};
-        ContainerState state = decodeForGame(before);
+        // The edits below change the known content, which then holds only if the save goes through.
+        if (!known_ || known_->file != before) {
+            known_.reset();
+            known_ = KnownContainer{before, decodeForGame(before)};
+        }
+        KnownContainer known = std::move(*known_);
+        known_.reset();
+        ContainerState& state = known.state;
         const std::span<Byte> ram = state.workRam();
         const Console& console = *definition_->console;
         auto put = [&](Offset offset, Byte value) { ram[workRamIndex(state, console, offset)] = value; };
@@ -220,8 +230,12 @@ Outcome EditorState::saveContainer(const std::vector<Byte>& fieldValues)
         for (std::size_t i = 0; i < definition_->fields.size(); ++i)
             put(definition_->fields[i].offset, fieldValues[i]);
 
-        std::vector<Byte> after = state.encode(state.content);
-        state = {};
+        std::vector<Byte> encoded;
+        std::span<const Byte> after = state.content;
+        if (state.encode) {
+            encoded = state.encode(state.content);
+            after = encoded;
+        }
         FileIdentity identity;
         try {
             identity = replaceFile(currentPath_, after);
@@ -232,7 +246,10 @@ Outcome EditorState::saveContainer(const std::vector<Byte>& fieldValues)
             return {Outcome::Kind::Failed, std::string(error.what()) +
                                                ". The new state is in place, but may not be on the disk yet."};
         }
-        lastRewrite_ = RewriteRecord{currentPath_, std::move(before), std::move(after), identity};
+        known.file.assign(after.begin(), after.end());
+        lastRewrite_ = RewriteRecord{currentPath_, std::move(before), std::vector<Byte>(after.begin(), after.end()),
+                                     identity};
+        known_ = std::move(known);
         return {Outcome::Kind::Done, {}};
     } catch (const SaveStateError& error) {
         return {Outcome::Kind::Failed, std::string(error.what()) + "." + nothing};

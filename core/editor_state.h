@@ -141,6 +141,12 @@ private:
         FileIdentity identity;
     };
 
+    // A container as the last load or save left it: the file's bytes, and what they decode to.
+    struct KnownContainer {
+        std::vector<Byte> file;
+        ContainerState state;
+    };
+
     // The container in `file`, checked against the game's console.
     ContainerState decodeForGame(std::vector<Byte> file) const;
     Outcome loadContainer(std::vector<Byte> file, const std::string& name);
@@ -157,6 +163,8 @@ private:
     std::vector<std::string> cheatCaptions_;
     std::string chosenText_;
     std::string format_;
+    // Spares a save the decoding of a file whose bytes are still those the editor knows.
+    std::optional<KnownContainer> known_;
     std::optional<SaveRecord> lastSave_;
     std::optional<RewriteRecord> lastRewrite_;
 };

@@ -72,7 +72,7 @@ ContainerState decodeFceuxState(std::vector<Byte> file)
     } else {
         if (file.size() - headerSize < packedSize)
             throw damaged("the compressed data ends early");
-        auto unpacked = inflated(bytes.subspan(headerSize, packedSize), Wrapping::Zlib, bodySize);
+        auto unpacked = inflated(bytes.subspan(headerSize, packedSize), Wrapping::Zlib, bodySize, bodySize);
         if (!unpacked || unpacked->size() != bodySize)
             throw damaged("the compressed data is corrupt");
         body = std::move(*unpacked);
@@ -83,8 +83,10 @@ ContainerState decodeFceuxState(std::vector<Byte> file)
                                      (packedSize == uncompressed ? bodySize : packedSize),
                                  file.end());
     ContainerState state{"FCEUX", nesConsole, std::move(body), workRamAt, nesWorkRamSize, {}};
-    state.encode = [header, rest, compressed = packedSize != uncompressed](const std::vector<Byte>& body) {
-        std::vector<Byte> file = header;
+    state.encode = [header, rest, compressed = packedSize != uncompressed](std::span<const Byte> body) {
+        std::vector<Byte> file;
+        file.reserve(header.size() + body.size() + rest.size());
+        file.insert(file.end(), header.begin(), header.end());
         write32(file, 4, static_cast<std::uint32_t>(body.size()));
         if (compressed) {
             const std::vector<Byte> packed = deflated(body, Wrapping::Zlib, Z_DEFAULT_COMPRESSION);

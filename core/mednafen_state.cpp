@@ -73,16 +73,15 @@ ContainerState decodeBare(std::vector<Byte> state)
         throw damaged("its preview picture is cut short");
     const std::size_t sections = headerSize + static_cast<std::size_t>(preview);
 
-    auto identity = [](const std::vector<Byte>& content) { return content; };
     if (const auto ram = findRecord(state, sections, "CPU", "RAM")) {
         if (ram->size != nesWorkRamSize)
             throw damaged("its work RAM has the wrong size");
-        return {"Mednafen", nesConsole, std::move(state), ram->at, nesWorkRamSize, identity};
+        return {"Mednafen", nesConsole, std::move(state), ram->at, nesWorkRamSize, {}};
     }
     if (const auto ram = findRecord(state, sections, "SNES", "WRAM")) {
         if (ram->size != snesWorkRamSize)
             throw damaged("its work RAM has the wrong size");
-        return {"Mednafen", snesConsole, std::move(state), ram->at, snesWorkRamSize, identity};
+        return {"Mednafen", snesConsole, std::move(state), ram->at, snesWorkRamSize, {}};
     }
     if (const auto data = findRecord(state, sections, "DATA", "OmniCat")) {
         const std::span<const Byte> inner = std::span<const Byte>(state).subspan(data->at, data->size);
@@ -93,8 +92,7 @@ ContainerState decodeBare(std::vector<Byte> state)
                               ", which this program does not know");
         if (inner.size() < bsnesWorkRamAt + snesWorkRamSize)
             throw damaged("its work RAM is cut short");
-        return {"Mednafen", snesConsole, std::move(state), data->at + bsnesWorkRamAt, snesWorkRamSize,
-                identity};
+        return {"Mednafen", snesConsole, std::move(state), data->at + bsnesWorkRamAt, snesWorkRamSize, {}};
     }
     throw FormatError("is a Mednafen state of a system this program does not edit");
 }
@@ -117,11 +115,13 @@ ContainerState decodeMednafenState(std::vector<Byte> file)
 {
     if (startsWith(file, signature))
         return decodeBare(std::move(file));
-    auto state = inflated(file, Wrapping::Gzip);
-    file.clear();
+    // gzip ends with the length of what it holds, which spares the buffer's growing.
+    const std::size_t expected = file.size() >= 4 ? read32(file, file.size() - 4) : 0;
+    auto state = inflated(file, Wrapping::Gzip, std::nullopt, std::min<std::size_t>(expected, 64 << 20));
+    release(file);
     if (!state)
         throw damaged("the compressed data is cut short or corrupt");
-    return wrapped(decodeBare(std::move(*state)), "Mednafen", [](std::vector<Byte> state) {
+    return wrapped(decodeBare(std::move(*state)), "Mednafen", [](std::span<const Byte> state) {
         return deflated(state, Wrapping::Gzip, Z_DEFAULT_COMPRESSION);
     });
 }

@@ -72,12 +72,11 @@ ContainerState decodeNestopiaState(std::vector<Byte> file)
     if (file[data] == stored) {
         if (ramSize != 1 + nesWorkRamSize)
             throw damaged("its work RAM has the wrong size");
-        return {"Nestopia", nesConsole, std::move(file), data + 1, nesWorkRamSize,
-                [](const std::vector<Byte>& content) { return content; }};
+        return {"Nestopia", nesConsole, std::move(file), data + 1, nesWorkRamSize, {}};
     }
     if (file[data] != zlibCompressed)
         throw damaged("its work RAM is packed in an unknown way");
-    auto workRam = inflated(bytes.subspan(data + 1, ramSize - 1), Wrapping::Zlib, nesWorkRamSize);
+    auto workRam = inflated(bytes.subspan(data + 1, ramSize - 1), Wrapping::Zlib, nesWorkRamSize, nesWorkRamSize);
     if (!workRam || workRam->size() != nesWorkRamSize)
         throw damaged("its work RAM is corrupt");
 
@@ -94,11 +93,11 @@ ContainerState decodeNestopiaState(std::vector<Byte> file)
     };
     std::vector<Byte> content = withRam(file, ramSize, stored, *workRam);
     ContainerState state{"Nestopia", nesConsole, std::move(content), data + 1, nesWorkRamSize, {}};
-    state.encode = [withRam, data](const std::vector<Byte>& content) {
+    state.encode = [withRam, data](std::span<const Byte> content) {
         const std::span<const Byte> ram(content.data() + data + 1, nesWorkRamSize);
         const std::vector<Byte> packed = deflated(ram, Wrapping::Zlib, Z_BEST_COMPRESSION);
         if (packed.size() > nesWorkRamSize - 1)
-            return content;
+            return std::vector<Byte>(content.begin(), content.end());
         return withRam(content, 1 + nesWorkRamSize, zlibCompressed, packed);
     };
     return state;

@@ -51,17 +51,19 @@ ContainerState decodeBlocks(std::vector<Byte> blocks)
         throw damaged("it holds no core state");
     const std::size_t data = *memory + blockHeaderSize;
     const std::size_t size = read32(blocks, *memory + 4);
-    std::vector<Byte> core(blocks.begin() + static_cast<std::ptrdiff_t>(data),
-                           blocks.begin() + static_cast<std::ptrdiff_t>(data + size));
-    ContainerState inner = decodeCoreState(std::move(core), "RetroArch");
     std::vector<Byte> before(blocks.begin(), blocks.begin() + static_cast<std::ptrdiff_t>(*memory));
     const std::size_t after = std::min(blocks.size(), data + padded(size));
     std::vector<Byte> rest(blocks.begin() + static_cast<std::ptrdiff_t>(after), blocks.end());
-    blocks.clear();
+    // The core's state takes the blocks' buffer, so that it is not copied.
+    blocks.resize(data + size);
+    blocks.erase(blocks.begin(), blocks.begin() + static_cast<std::ptrdiff_t>(data));
+    ContainerState inner = decodeCoreState(std::move(blocks), "RetroArch");
     std::string format = "RetroArch with " + inner.format;
     return wrapped(std::move(inner), std::move(format),
-                   [before = std::move(before), rest = std::move(rest)](std::vector<Byte> core) {
-                       std::vector<Byte> blocks = before;
+                   [before = std::move(before), rest = std::move(rest)](std::span<const Byte> core) {
+                       std::vector<Byte> blocks;
+                       blocks.reserve(before.size() + blockHeaderSize + padded(core.size()) + rest.size());
+                       blocks.insert(blocks.end(), before.begin(), before.end());
                        blocks.insert(blocks.end(), {'M', 'E', 'M', ' '});
                        append32(blocks, static_cast<std::uint32_t>(core.size()));
                        blocks.insert(blocks.end(), core.begin(), core.end());
@@ -91,7 +93,8 @@ ContainerState decodeRzip(std::vector<Byte> file)
         if (file.size() - at < 4 || read32(bytes, at) > file.size() - at - 4)
             throw damaged("the compressed data ends early");
         const std::size_t packed = read32(bytes, at);
-        const auto chunk = inflated(bytes.subspan(at + 4, packed), Wrapping::Zlib, chunkSize);
+        const auto chunk = inflated(bytes.subspan(at + 4, packed), Wrapping::Zlib, chunkSize,
+                                    std::min<std::size_t>(chunkSize, static_cast<std::size_t>(total) - data.size()));
         if (!chunk)
             throw damaged("the compressed data is corrupt");
         data.insert(data.end(), chunk->begin(), chunk->end());
@@ -100,18 +103,18 @@ ContainerState decodeRzip(std::vector<Byte> file)
     if (data.size() != total)
         throw damaged("its length does not match its header");
     const std::vector<Byte> header(file.begin(), file.begin() + rzipHeaderSize);
-    file.clear();
+    release(file);
     ContainerState inner = startsWith(data, blocksSignature) ? decodeBlocks(std::move(data))
                                                              : decodeCoreState(std::move(data), "RetroArch");
     const std::string format = inner.format.starts_with("RetroArch") ? inner.format
                                                                      : "RetroArch with " + inner.format;
-    return wrapped(std::move(inner), format, [header, chunkSize](std::vector<Byte> data) {
+    return wrapped(std::move(inner), format, [header, chunkSize](std::span<const Byte> data) {
         std::vector<Byte> file = header;
         writeLittleEndian(file, 12, data.size(), 8);
         for (std::size_t at = 0; at < data.size(); at += chunkSize) {
             const std::size_t size = std::min(chunkSize, data.size() - at);
             const std::vector<Byte> packed =
-                deflated(std::span<const Byte>(data).subspan(at, size), Wrapping::Zlib, Z_DEFAULT_COMPRESSION);
+                deflated(data.subspan(at, size), Wrapping::Zlib, Z_DEFAULT_COMPRESSION);
             append32(file, static_cast<std::uint32_t>(packed.size()));
             file.insert(file.end(), packed.begin(), packed.end());
         }

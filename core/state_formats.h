@@ -47,6 +47,12 @@ ContainerState decodeCoreState(std::vector<Byte> data, std::string_view containe
 
 // Gives `inner`, decoded from `outer`'s bytes, the name and encoding of the layer around it.
 ContainerState wrapped(ContainerState inner, std::string format,
-                       std::function<std::vector<Byte>(std::vector<Byte> innerBytes)> encodeOuter);
+                       std::function<std::vector<Byte>(std::span<const Byte> innerBytes)> encodeOuter);
+
+// Gives up a buffer's memory, which clear() keeps.
+inline void release(std::vector<Byte>& bytes)
+{
+    std::vector<Byte>().swap(bytes);
+}
 
 }  // namespace korvalla

@@ -33,7 +33,9 @@ public:
             if (out.size() == limit)
                 return Z_BUF_ERROR;
             const std::size_t done = out.size();
-            const std::size_t room = std::min<std::size_t>(limit - done, std::max<std::size_t>(done, 1 << 16));
+            // What was reserved first, then as much again as came so far.
+            const std::size_t growth = out.capacity() > done ? out.capacity() - done : std::max<std::size_t>(done, 1 << 16);
+            const std::size_t room = std::min<std::size_t>(limit - done, growth);
             out.resize(done + room);
             stream_.next_out = out.data() + done;
             stream_.avail_out = static_cast<uInt>(room);
@@ -55,10 +57,11 @@ private:
 }  // namespace
 
 std::optional<std::vector<Byte>> inflated(std::span<const Byte> data, Wrapping wrapping,
-                                          std::optional<std::size_t> limit)
+                                          std::optional<std::size_t> limit, std::size_t expected)
 {
     Inflater inflater(wrapping);
     std::vector<Byte> out;
+    out.reserve(expected + 1);
     // One byte past the limit tells a stream that is too long from one that just fits.
     const std::size_t most = limit ? *limit + 1 : std::vector<Byte>().max_size();
     if (inflater.run(data, out, most) != Z_STREAM_END || out.size() == most)
@@ -82,13 +85,21 @@ std::vector<Byte> deflated(std::span<const Byte> data, Wrapping wrapping, int le
     z_stream stream{};
     if (deflateInit2(&stream, level, Z_DEFLATED, windowBits(wrapping), 8, Z_DEFAULT_STRATEGY) != Z_OK)
         throw std::bad_alloc();
-    std::vector<Byte> out(deflateBound(&stream, static_cast<uLong>(data.size())));
+    // Save states compress well: the output starts small and grows as needed, instead of taking
+    // the worst case's size.
+    std::vector<Byte> out;
     stream.next_in = const_cast<Byte*>(data.data());
     stream.avail_in = static_cast<uInt>(data.size());
-    stream.next_out = out.data();
-    stream.avail_out = static_cast<uInt>(out.size());
-    const int result = deflate(&stream, Z_FINISH);
-    out.resize(out.size() - stream.avail_out);
+    int result = Z_OK;
+    while (result == Z_OK) {
+        const std::size_t done = out.size();
+        const std::size_t room = std::max<std::size_t>(done, data.size() / 8 + 1024);
+        out.resize(done + room);
+        stream.next_out = out.data() + done;
+        stream.avail_out = static_cast<uInt>(room);
+        result = deflate(&stream, Z_FINISH);
+        out.resize(done + room - stream.avail_out);
+    }
     deflateEnd(&stream);
     if (result != Z_STREAM_END)
         throw std::bad_alloc();
