@@ -40,8 +40,6 @@ struct ContainerState {
     std::function<std::vector<Byte>(std::span<const Byte> content)> encode;
 
     std::span<Byte> workRam() { return {content.data() + workRamAt, workRamSize}; }
-    // The file's bytes for the content as it is now.
-    std::vector<Byte> fileBytes() const { return encode ? encode(content) : content; }
 };
 
 // Whether a file that begins with `head` (its first 512 bytes, or all of a shorter file) is a
