@@ -3,10 +3,13 @@
 # as a player would: opens "Super Korvalla 2" (a window kept out of the task bar), loads a save
 # state through the file dialog, types a gold value, arms a cheat, saves, dismisses the "Saved!"
 # box, checks the file's bytes, takes the save back with "&Undo Save", checks that the file is as it
-# was, and leaves through "E&xit". After each dialog the focus must come back to the editor by itself.
-# Usage: end_to_end_test.sh PROGRAM
+# was; then loads a state that the bsnes-mercury core wrote, edits and saves it the same way, and
+# leaves through "E&xit", after which the core loads the state and must show the edited values.
+# After each dialog the focus must come back to the editor by itself.
+# Usage: end_to_end_test.sh PROGRAM EMULATOR-TOOLS (as for emulators/emulator_test.sh)
 set -euo pipefail
 program=$1
+tools=$2
 source "$(dirname "$0")/desktop_session.sh"
 program_class=korvalla-editor
 source "$(dirname "$0")/editor_session.sh"
@@ -65,6 +68,18 @@ xdotool key u                           # "&Undo Save"
 answer_box "undo"
 expect_state "$work/original" "the undo"
 
+core=/usr/lib/x86_64-linux-gnu/libretro/bsnes_mercury_balanced_libretro.so
+"$tools/libretro_host" save "$core" "$tools/snes_probe.sfc" 10 "$work/probe.bst"
+load_through_dialog "$work/probe.bst" "$editor"
+xdotool key Tab ctrl+a 9 shift+Tab space  # the gold, then "Save!"; "All Weapons" is still armed
+answer_box '"Saved!"'
+
 exit_program 10
+
+# The core runs the edited state; the test cartridge copies its work RAM into its battery RAM.
+"$tools/libretro_host" run "$core" "$tools/snes_probe.sfc" "$work/probe.bst" 10 "$work/battery"
+byte_at() { od -An -tu1 -j "$2" -N1 "$1" | tr -d ' \n'; }
+[ "$(byte_at "$work/battery" $((0x439)))" = 9 ] || fail "the core read the gold as $(byte_at "$work/battery" $((0x439)))"
+[ "$(byte_at "$work/battery" $((0x44C)))" = 1 ] || fail "the core did not see All Weapons"
 
 echo "end-to-end: 1 passed, 0 failed"
