@@ -27,6 +27,8 @@ trap 'stop_wine; finish' EXIT
 
 (cd "$work" && unzip -q "$zip")
 program=$(ls "$work"/korvalla-editor-*-windows-x64/korvalla-editor.exe)
+# A new prefix takes a while to make, longer than the waits for the windows allow.
+"$wine_run" "$prefix"
 
 desktop_start
 xdotool mousemove 1023 767

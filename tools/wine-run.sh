@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs a Windows program under wine in a wine prefix of its own, made on first use.
-# Usage: tools/wine-run.sh PREFIX PROGRAM [ARGUMENT...]
+# Runs a Windows program under wine in a wine prefix of its own, made on first use; without a
+# program, only makes the prefix.
+# Usage: tools/wine-run.sh PREFIX [PROGRAM [ARGUMENT...]]
 set -euo pipefail
 export WINEPREFIX=$1
 shift
@@ -18,6 +19,7 @@ mkdir -p "$(dirname "$WINEPREFIX")"
     HOME=$WINEPREFIX/home XDG_CONFIG_HOME=$WINEPREFIX/home/.config wine wineboot --init >/dev/null 2>&1
   fi
 ) 9>"$WINEPREFIX.lock"
+[ $# -gt 0 ] || exit 0
 # A wine server ends as soon as its last program has; one that starts just then is now and then
 # turned away by it ("wine client error: ... Connection reset by peer") before it runs, and is
 # started once more.
