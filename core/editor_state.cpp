@@ -341,9 +341,17 @@ Outcome EditorState::undoSave()
         SaveStateFile file = SaveStateFile::openExisting(record.path);
         if (file.identity() != record.identity)
             return {Outcome::Kind::Failed, refused};
-        for (const auto& [offset, value] : record.left)
-            if (file.readByte(offset) != value)
-                return {Outcome::Kind::Failed, refused};
+        // One read for each region of the save's bytes, however many blocks it spans; bytes less
+        // than a block apart share a region.
+        for (auto region = record.left.begin(); region != record.left.end();) {
+            auto end = std::next(region);
+            while (end != record.left.end() && end->first - std::prev(end)->first < SaveStateFile::blockSize)
+                ++end;
+            file.readAhead(region->first, std::prev(end)->first);
+            for (; region != end; ++region)
+                if (file.readByte(region->first) != region->second)
+                    return {Outcome::Kind::Failed, refused};
+        }
         for (const auto& [offset, value] : record.before)
             file.writeByte(offset, value);
         if (record.oldLength && *record.oldLength < record.identity->length)

@@ -69,8 +69,9 @@ SaveStateFile::SaveStateFile(SaveStateFile&& other) noexcept
       handle_(other.handle_),
       open_(std::exchange(other.open_, false)),
       blockStart_(other.blockStart_),
+      blockSpan_(other.blockSpan_),
       blockLength_(other.blockLength_),
-      block_(other.block_),
+      block_(std::move(other.block_)),
       pending_(std::move(other.pending_)),
       cutTo_(other.cutTo_),
       length_(other.length_),
@@ -91,7 +92,7 @@ Byte SaveStateFile::readByte(Offset offset)
 {
     if (auto written = pending_.find(offset); written != pending_.end())
         return written->second;
-    if (!blockStart_ || offset < *blockStart_ || offset >= *blockStart_ + blockSize)
+    if (!blockStart_ || offset < *blockStart_ || offset >= *blockStart_ + blockSpan_)
         readBlockAt(offset);
     const Offset index = offset - *blockStart_;
     return index < blockLength_ ? block_[index] : 0;
@@ -113,9 +114,21 @@ std::vector<Byte> SaveStateFile::readAll()
 
 void SaveStateFile::readBlockAt(Offset offset)
 {
-    const Offset start = offset - offset % blockSize;
-    blockLength_ = readRun(start, block_.data(), blockSize);
-    blockStart_ = start;
+    readSpan(offset - offset % blockSize, blockSize);
+}
+
+void SaveStateFile::readAhead(Offset first, Offset last)
+{
+    readSpan(first, static_cast<std::size_t>(last - first + 1));
+}
+
+void SaveStateFile::readSpan(Offset first, std::size_t size)
+{
+    block_.resize(size);
+    blockStart_.reset();  // until the read is through
+    blockLength_ = readRun(first, block_.data(), size);
+    blockStart_ = first;
+    blockSpan_ = size;
 }
 
 // Reads up to `size` bytes from `first` and gives how many lay inside the file. A short read means

@@ -2,7 +2,6 @@
 
 #include "core/file_calls.h"
 
-#include <array>
 #include <map>
 #include <optional>
 #include <span>
@@ -67,6 +66,8 @@ public:
     std::span<const Byte> readStart();
     // Every byte of the file.
     std::vector<Byte> readAll();
+    // Reads the bytes from `first` to `last` in one read, for the readByte() calls that follow.
+    void readAhead(Offset first, Offset last);
     // A write past the end lengthens the file; the gap reads as 0.
     void writeByte(Offset offset, Byte value);
     // The file as it is now, before the group's own writes; none if the system cannot say.
@@ -83,6 +84,7 @@ private:
     SaveStateFile(std::string path, FileCalls::Handle handle);
     static SaveStateFile openWith(const std::string& path, bool create);
     void readBlockAt(Offset offset);
+    void readSpan(Offset first, std::size_t size);
     void writePending(ReplacedBytes* replaced);
     std::size_t readRun(Offset first, Byte* bytes, std::size_t size);
     Offset learnLength();
@@ -95,9 +97,12 @@ private:
     std::string path_;
     FileCalls::Handle handle_;
     bool open_ = true;  // until close() or a move hands the handle on
+    // The bytes read last: `blockSpan_` of them from `blockStart_`, of which the first
+    // `blockLength_` lay inside the file.
     std::optional<Offset> blockStart_;
+    std::size_t blockSpan_ = 0;
     std::size_t blockLength_ = 0;
-    std::array<Byte, blockSize> block_{};
+    std::vector<Byte> block_;
     std::map<Offset, Byte> pending_;
     std::optional<Offset> cutTo_;
     std::optional<Offset> length_;  // the length before the group's writes, once asked for

@@ -195,6 +195,24 @@ TEST_F(SaveFaultTest, AnUndoIsOneFlushedGroup)
                                                      "write", "flush", "close"}));
 }
 
+// The old bytes of a run that crosses from one block into the next come in one read.
+TEST(SaveFaultUndo, AnUndoReadsARegionAcrossBlocksOnce)
+{
+    const EditorDefinition crossing{.id = "Crossing", .caption = "Crossing",
+                                    .cheats = {{"Across", "Command2", {{fill(0x1F0, 0x20, 1)}}}}};
+    TempDir dir;
+    const std::string path = dir.file("state.sav");
+    writeFile(path, patternBytes(0x400));
+    EditorState state(crossing);
+    ASSERT_EQ(state.load(path).kind, Outcome::Kind::Done);
+    state.toggle(0);
+    ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
+    takeCalls();
+    ASSERT_EQ(state.undoSave().kind, Outcome::Kind::Done);
+    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"open", "identity", "read", "write", "flush", "close"}));
+    EXPECT_EQ(readFile(path), patternBytes(0x400));
+}
+
 TEST(SaveFaultOrder, ThirteenHeartsWritesItsFirstGroupFirst)
 {
     TempDir dir;
