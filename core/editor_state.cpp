@@ -3,6 +3,7 @@
 #include "core/file_replacement.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 
 namespace korvalla {
@@ -24,13 +25,18 @@ std::string quoted(const std::string& path)
 
 std::string hex(Offset offset)
 {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string text;
-    do {
-        text.insert(text.begin(), digits[offset % 16]);
-        offset /= 16;
-    } while (offset);
-    return "0x" + text;
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(offset));
+    return text;
+}
+
+// The place in a container's work RAM that a table offset names.
+std::size_t workRamIndex(const ContainerState& state, const Console& console, Offset offset)
+{
+    if (offset < console.workRamInPlainState || offset - console.workRamInPlainState >= state.workRamSize)
+        throw FormatError("is a save state of " + state.format + ", whose work RAM does not hold the offset " +
+                          hex(offset));
+    return static_cast<std::size_t>(offset - console.workRamInPlainState);
 }
 
 }  // namespace
@@ -77,15 +83,6 @@ ContainerState EditorState::decodeForGame(std::vector<Byte> file) const
     return state;
 }
 
-// The place in a container's work RAM that a table offset names.
-static std::size_t workRamIndex(const ContainerState& state, const Console& console, Offset offset)
-{
-    if (offset < console.workRamInPlainState || offset - console.workRamInPlainState >= state.workRamSize)
-        throw FormatError("is a save state of " + state.format + ", whose work RAM does not hold the offset " +
-                          hex(offset));
-    return static_cast<std::size_t>(offset - console.workRamInPlainState);
-}
-
 Outcome EditorState::loadContainer(std::vector<Byte> file, const std::string& name)
 {
     try {
@@ -119,6 +116,34 @@ void EditorState::choose(std::string text)
     chosenText_ = std::move(text);
 }
 
+template <typename OnGroup>
+void EditorState::forEachWriteGroup(const std::vector<Byte>& fieldValues, OnGroup onGroup) const
+{
+    for (std::size_t i = 0; i < definition_->cheats.size(); ++i) {
+        if (cheatCaptions_[i] != ArmedMarker)
+            continue;
+        for (const CheatToggle::WriteGroup& group : definition_->cheats[i].groups) {
+            onGroup([&](auto put) {
+                for (const FillRun& run : group)
+                    for (std::size_t k = 0; k < run.count; ++k)
+                        put(run.first + k, run.valueAt(k));
+            }, false);
+        }
+    }
+
+    if (const auto& choice = definition_->choice) {
+        const auto entry = std::find_if(choice->entries.begin(), choice->entries.end(),
+                                        [&](const auto& e) { return e.text == chosenText_; });
+        if (entry != choice->entries.end())
+            onGroup([&](auto put) { put(choice->offset, entry->value); }, false);
+    }
+
+    onGroup([&](auto put) {
+        for (std::size_t i = 0; i < definition_->fields.size(); ++i)
+            put(definition_->fields[i].offset, fieldValues[i]);
+    }, true);
+}
+
 Outcome EditorState::save()
 {
     if (currentPath_.empty())
@@ -142,36 +167,13 @@ Outcome EditorState::save()
     std::size_t groupsWritten = 0;
     std::vector<ReplacedBytes> groups;
     std::optional<FileIdentity> identity;
-    auto writeGroup = [&](auto writes, bool last = false) {
-        SaveStateFile file = SaveStateFile::open(currentPath_);
-        writes(file);
-        file.close(&groups.emplace_back(), last ? &identity : nullptr);
-        ++groupsWritten;
-    };
     try {
-        for (std::size_t i = 0; i < definition_->cheats.size(); ++i) {
-            if (cheatCaptions_[i] != ArmedMarker)
-                continue;
-            for (const CheatToggle::WriteGroup& group : definition_->cheats[i].groups) {
-                writeGroup([&](SaveStateFile& file) {
-                    for (const FillRun& run : group)
-                        for (std::size_t k = 0; k < run.count; ++k)
-                            file.writeByte(run.first + k, run.valueAt(k));
-                });
-            }
-        }
-
-        if (const auto& choice = definition_->choice) {
-            const auto entry = std::find_if(choice->entries.begin(), choice->entries.end(),
-                                            [&](const auto& e) { return e.text == chosenText_; });
-            if (entry != choice->entries.end())
-                writeGroup([&](SaveStateFile& file) { file.writeByte(choice->offset, entry->value); });
-        }
-
-        writeGroup([&](SaveStateFile& file) {
-            for (std::size_t i = 0; i < definition_->fields.size(); ++i)
-                file.writeByte(definition_->fields[i].offset, fieldValues[i]);
-        }, true);
+        forEachWriteGroup(fieldValues, [&](auto writes, bool last) {
+            SaveStateFile file = SaveStateFile::open(currentPath_);
+            writes([&](Offset offset, Byte value) { file.writeByte(offset, value); });
+            file.close(&groups.emplace_back(), last ? &identity : nullptr);
+            ++groupsWritten;
+        });
     } catch (const SaveStateError& error) {
         std::string message = error.what();
         if (groupsWritten == 0 && !error.fileMayHaveChanged())
@@ -201,34 +203,16 @@ Outcome EditorState::saveContainer(const std::vector<Byte>& fieldValues)
             return {Outcome::Kind::Failed, quoted(currentPath_) + " is no longer a save state of " + format_ +
                                                " (another program wrote over it)." + nothing};
         // The edits below change the known content, which then holds only if the save goes through.
-        if (!known_ || known_->file != before) {
-            known_.reset();
+        if (!known_ || known_->file != before)
             known_ = KnownContainer{before, decodeForGame(before)};
-        }
         KnownContainer known = std::move(*known_);
         known_.reset();
         ContainerState& state = known.state;
         const std::span<Byte> ram = state.workRam();
         const Console& console = *definition_->console;
-        auto put = [&](Offset offset, Byte value) { ram[workRamIndex(state, console, offset)] = value; };
-        for (std::size_t i = 0; i < definition_->cheats.size(); ++i) {
-            if (cheatCaptions_[i] != ArmedMarker)
-                continue;
-            for (const CheatToggle::WriteGroup& group : definition_->cheats[i].groups)
-                for (const FillRun& run : group)
-                    for (std::size_t k = 0; k < run.count; ++k)
-                        put(run.first + k, run.valueAt(k));
-        }
-        if (const auto& choice = definition_->choice) {
-            for (const ChoiceField::Entry& entry : choice->entries) {
-                if (entry.text == chosenText_) {
-                    put(choice->offset, entry.value);
-                    break;
-                }
-            }
-        }
-        for (std::size_t i = 0; i < definition_->fields.size(); ++i)
-            put(definition_->fields[i].offset, fieldValues[i]);
+        forEachWriteGroup(fieldValues, [&](auto writes, bool) {
+            writes([&](Offset offset, Byte value) { ram[workRamIndex(state, console, offset)] = value; });
+        });
 
         std::vector<Byte> encoded;
         std::span<const Byte> after = state.content;

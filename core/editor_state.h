@@ -147,6 +147,11 @@ private:
         ContainerState state;
     };
 
+    // Calls onGroup(writes, last) for each write group of a save, in order: each group of each
+    // armed cheat, the chosen entry, then the fields (last); writes(put) calls put(offset, value)
+    // for each of the group's bytes in the order they are written.
+    template <typename OnGroup>
+    void forEachWriteGroup(const std::vector<Byte>& fieldValues, OnGroup onGroup) const;
     // The container in `file`, checked against the game's console.
     ContainerState decodeForGame(std::vector<Byte> file) const;
     Outcome loadContainer(std::vector<Byte> file, const std::string& name);

@@ -35,7 +35,7 @@ std::size_t workRamIn(std::span<const Byte> body)
             if (end - chunk < 8 || read32(body, chunk + 4) > end - chunk - 8)
                 throw damaged("a chunk is cut short");
             const std::size_t length = read32(body, chunk + 4);
-            if (startsWith(body.subspan(chunk, 4), std::string_view("RAM\0", 4))) {
+            if (namedAt(body, chunk, std::string_view("RAM\0", 4))) {
                 if (length != nesWorkRamSize)
                     throw damaged("its work RAM has the wrong size");
                 found = chunk + 8;

@@ -9,7 +9,7 @@ namespace {
 // Removes the new file on every path that does not put it in place.
 class NewFile {
 public:
-    NewFile(const std::string& target)
+    explicit NewFile(const std::string& target)
     {
         std::error_code error;
         handle_ = fileCalls().createBeside(target, path_, error);

@@ -107,8 +107,8 @@ bool isMednafenState(std::span<const Byte> head)
         return false;
     // A stream cut short before its first bytes still counts, as a damaged state.
     const auto start = inflatedStart(head, Wrapping::Gzip, signature.size());
-    return start && std::equal(start->begin(), start->end(), signature.begin(),
-                               [](Byte a, char b) { return a == static_cast<Byte>(b); });
+    return start && signature.starts_with(std::string_view(reinterpret_cast<const char*>(start->data()),
+                                                           start->size()));
 }
 
 ContainerState decodeMednafenState(std::vector<Byte> file)

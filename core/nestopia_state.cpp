@@ -19,11 +19,6 @@ FormatError damaged(const std::string& why)
     return FormatError("is a damaged Nestopia state: " + why);
 }
 
-bool named(std::span<const Byte> bytes, std::size_t at, std::string_view id)
-{
-    return startsWith(bytes.subspan(at, 4), id);
-}
-
 // The one chunk named `id` among the chunks from `first` to `end`: where its header lies.
 std::size_t findChunk(std::span<const Byte> bytes, std::size_t first, std::size_t end, std::string_view id)
 {
@@ -31,7 +26,7 @@ std::size_t findChunk(std::span<const Byte> bytes, std::size_t first, std::size_
     for (std::size_t at = first; at < end;) {
         if (end - at < chunkHeaderSize || read32(bytes, at + 4) > end - at - chunkHeaderSize)
             throw damaged("a chunk is cut short");
-        if (named(bytes, at, id)) {
+        if (namedAt(bytes, at, id)) {
             if (found)
                 throw damaged("it holds two work RAMs");
             found = at;

@@ -39,11 +39,11 @@ ContainerState decodeBlocks(std::vector<Byte> blocks)
         if (blocks.size() - at < blockHeaderSize)
             throw damaged("a block is cut short");
         const std::size_t size = read32(blocks, at + 4);
-        if (startsWith(std::span<const Byte>(blocks).subspan(at, 4), "END "))
+        if (namedAt(blocks, at, "END "))
             break;
         if (size > blocks.size() - at - blockHeaderSize)
             throw damaged("a block is cut short");
-        if (startsWith(std::span<const Byte>(blocks).subspan(at, 4), "MEM "))
+        if (namedAt(blocks, at, "MEM "))
             memory = at;
         at = std::min(blocks.size(), at + blockHeaderSize + padded(size));
     }

@@ -108,7 +108,13 @@ std::span<const Byte> SaveStateFile::readStart()
 std::vector<Byte> SaveStateFile::readAll()
 {
     std::vector<Byte> bytes(learnLength());
-    bytes.resize(readRun(0, bytes.data(), bytes.size()));
+    // A first block already read (to tell the file's kind) is not read again.
+    std::size_t have = 0;
+    if (blockStart_ == 0) {
+        have = std::min<std::size_t>(blockLength_, bytes.size());
+        std::copy_n(block_.begin(), have, bytes.begin());
+    }
+    bytes.resize(have + readRun(have, bytes.data() + have, bytes.size() - have));
     return bytes;
 }
 

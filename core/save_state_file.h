@@ -64,7 +64,7 @@ public:
     Byte readByte(Offset offset);
     // The file's first block of bytes (all of them, if it is shorter), kept for later reads.
     std::span<const Byte> readStart();
-    // Every byte of the file.
+    // Every byte of the file, as it holds them before the group's own writes.
     std::vector<Byte> readAll();
     // Reads the bytes from `first` to `last` in one read, for the readByte() calls that follow.
     void readAhead(Offset first, Offset last);

@@ -4,6 +4,7 @@
 
 #include "core/container_state.h"
 
+#include <algorithm>
 #include <span>
 #include <string_view>
 
@@ -19,6 +20,12 @@ inline bool startsWith(std::span<const Byte> bytes, std::string_view signature)
     return bytes.size() >= signature.size() &&
            std::equal(signature.begin(), signature.end(), bytes.begin(),
                       [](char a, Byte b) { return static_cast<Byte>(a) == b; });
+}
+
+// Whether the bytes from `at` begin with `id` (a chunk's or block's name).
+inline bool namedAt(std::span<const Byte> bytes, std::size_t at, std::string_view id)
+{
+    return startsWith(bytes.subspan(at), id);
 }
 
 // FCEUX: "FCSX", then the body's length, the writer's version and the compressed length.

@@ -48,8 +48,6 @@ public:
         }
     }
 
-    std::size_t unread() const { return stream_.avail_in; }
-
 private:
     z_stream stream_{};
 };

@@ -36,14 +36,23 @@ int main(int argc, char** argv)
         const auto equals = edit.find('=');
         const std::string control = edit.substr(0, equals);
         bool known = false;
-        for (std::size_t f = 0; f < game.fields.size(); ++f)
-            if (game.fields[f].control == control && equals != std::string::npos)
-                state.setFieldText(f, edit.substr(equals + 1)), known = true;
-        for (std::size_t c = 0; c < game.cheats.size(); ++c)
-            if (game.cheats[c].control == control && equals == std::string::npos)
-                state.toggle(c), known = true;
-        if (game.choice && game.choice->control == control && equals != std::string::npos)
-            state.choose(edit.substr(equals + 1)), known = true;
+        const bool hasValue = equals != std::string::npos;
+        for (std::size_t f = 0; f < game.fields.size(); ++f) {
+            if (game.fields[f].control == control && hasValue) {
+                state.setFieldText(f, edit.substr(equals + 1));
+                known = true;
+            }
+        }
+        for (std::size_t c = 0; c < game.cheats.size(); ++c) {
+            if (game.cheats[c].control == control && !hasValue) {
+                state.toggle(c);
+                known = true;
+            }
+        }
+        if (game.choice && game.choice->control == control && hasValue) {
+            state.choose(edit.substr(equals + 1));
+            known = true;
+        }
         if (!known) {
             std::fprintf(stderr, "edit_state: %s has no control %s\n", game.id.c_str(), edit.c_str());
             return 2;
