@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 
 namespace korvalla {
 
@@ -268,20 +267,30 @@ Outcome EditorState::undoRewrite()
 
 EditorState::SaveRecord EditorState::recordOf(std::string path, const std::vector<ReplacedBytes>& groups)
 {
-    SaveRecord record{std::move(path), {}, {}, {}, {}};
+    SaveRecord record{std::move(path), {}, {}, {}};
+    std::size_t count = 0;
+    for (const ReplacedBytes& group : groups)
+        count += group.bytes.size();
+    record.bytes.reserve(count);
     for (const ReplacedBytes& group : groups) {
-        for (const auto& [offset, value] : group.written) {
-            if (!record.left.contains(offset)) {
-                if (const auto before = group.before.find(offset); before != group.before.end())
-                    record.before[offset] = before->second;
-            }
-            record.left[offset] = value;
-        }
+        record.bytes.insert(record.bytes.end(), group.bytes.begin(), group.bytes.end());
         // Only a group that reached past the end can have lengthened the file, and only such a
         // group learns the length; the first of them saw the length from before the save.
         if (!record.oldLength)
             record.oldLength = group.lengthBefore;
     }
+    // A byte that several groups wrote keeps the old value the first one saw and the value the
+    // last one left; sorting keeps the groups' order among equal offsets.
+    const auto byOffset = [](const ReplacedByte& a, const ReplacedByte& b) { return a.offset < b.offset; };
+    if (!std::is_sorted(record.bytes.begin(), record.bytes.end(), byOffset))
+        std::stable_sort(record.bytes.begin(), record.bytes.end(), byOffset);
+    auto kept = record.bytes.begin();
+    for (auto byte = record.bytes.begin(); byte != record.bytes.end(); ++kept) {
+        *kept = *byte;
+        for (++byte; byte != record.bytes.end() && byte->offset == kept->offset; ++byte)
+            kept->written = byte->written;
+    }
+    record.bytes.erase(kept, record.bytes.end());
     return record;
 }
 
@@ -327,17 +336,19 @@ Outcome EditorState::undoSave()
             return {Outcome::Kind::Failed, refused};
         // One read for each region of the save's bytes, however many blocks it spans; bytes less
         // than a block apart share a region.
-        for (auto region = record.left.begin(); region != record.left.end();) {
-            auto end = std::next(region);
-            while (end != record.left.end() && end->first - std::prev(end)->first < SaveStateFile::blockSize)
-                ++end;
-            file.readAhead(region->first, std::prev(end)->first);
-            for (; region != end; ++region)
-                if (file.readByte(region->first) != region->second)
+        const auto end = record.bytes.end();
+        for (auto region = record.bytes.begin(); region != end;) {
+            auto next = std::next(region);
+            while (next != end && next->offset - std::prev(next)->offset < SaveStateFile::blockSize)
+                ++next;
+            file.readAhead(region->offset, std::prev(next)->offset);
+            for (; region != next; ++region)
+                if (file.readByte(region->offset) != region->written)
                     return {Outcome::Kind::Failed, refused};
         }
-        for (const auto& [offset, value] : record.before)
-            file.writeByte(offset, value);
+        for (const ReplacedByte& byte : record.bytes)
+            if (byte.before)
+                file.writeByte(byte.offset, *byte.before);
         if (record.oldLength && *record.oldLength < record.identity->length)
             file.cutTo(*record.oldLength);
         file.close();
@@ -366,19 +377,12 @@ bool EditorState::notePartialUndo()
         const std::optional<FileIdentity> identity = file.identity();
         if (!identity)
             return false;
-        for (auto it = record.left.begin(); it != record.left.end();) {
-            if (it->first >= identity->length) {
-                // Cut off already; a length that was not cut back fails the next check instead.
-                if (record.oldLength && identity->length <= *record.oldLength) {
-                    it = record.left.erase(it);
-                    continue;
-                }
-            } else if (const auto before = record.before.find(it->first);
-                       before != record.before.end() && file.readByte(it->first) == before->second) {
-                it->second = before->second;
-            }
-            ++it;
-        }
+        // Bytes cut off already are done; a length that was not cut back fails the next check.
+        if (record.oldLength && identity->length <= *record.oldLength)
+            std::erase_if(record.bytes, [&](const ReplacedByte& byte) { return byte.offset >= identity->length; });
+        for (ReplacedByte& byte : record.bytes)
+            if (byte.offset < identity->length && byte.before && file.readByte(byte.offset) == *byte.before)
+                byte.written = *byte.before;
         file.close();
         record.identity = identity;
         return true;

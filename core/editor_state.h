@@ -3,7 +3,6 @@
 #include "core/container_state.h"
 #include "core/save_state_file.h"
 
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -127,8 +126,9 @@ private:
     // What the last save left in the file, and how to take it back.
     struct SaveRecord {
         std::string path;
-        std::map<Offset, Byte> left;     // every byte the save wrote, as it left it
-        std::map<Offset, Byte> before;   // what those inside the old end held before the save
+        // Every byte the save wrote, in ascending order of offset: as the save left it, and what it
+        // held before the save where it lay inside the old end.
+        std::vector<ReplacedByte> bytes;
         std::optional<Offset> oldLength; // where the save lengthened the file, its old length
         std::optional<FileIdentity> identity;  // the file as the save left it
     };

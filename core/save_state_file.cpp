@@ -90,8 +90,10 @@ SaveStateFile::~SaveStateFile()
 
 Byte SaveStateFile::readByte(Offset offset)
 {
-    if (auto written = pending_.find(offset); written != pending_.end())
-        return written->second;
+    // Reads after writes are rare (a group reads first), so a look through them is enough.
+    for (auto written = pending_.rbegin(); written != pending_.rend(); ++written)
+        if (written->first == offset)
+            return written->second;
     if (!blockStart_ || offset < *blockStart_ || offset >= *blockStart_ + blockSpan_)
         readBlockAt(offset);
     const Offset index = offset - *blockStart_;
@@ -173,7 +175,10 @@ Offset SaveStateFile::learnLength()
 
 void SaveStateFile::writeByte(Offset offset, Byte value)
 {
-    pending_[offset] = value;
+    // A group is a few dozen bytes at most; one allocation holds them.
+    if (pending_.empty())
+        pending_.reserve(64);
+    pending_.emplace_back(offset, value);
 }
 
 std::optional<FileIdentity> SaveStateFile::identity()
@@ -194,12 +199,25 @@ void SaveStateFile::cutTo(Offset length)
 
 void SaveStateFile::writePending(ReplacedBytes* replaced)
 {
+    // The tables write in ascending order; where a group does not, the last write of a byte wins.
+    const auto byOffset = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (!std::is_sorted(pending_.begin(), pending_.end(), byOffset))
+        std::stable_sort(pending_.begin(), pending_.end(), byOffset);
     std::vector<Byte> run, before;
+    run.reserve(pending_.size());
+    if (replaced) {
+        before.reserve(pending_.size());
+        replaced->bytes.reserve(pending_.size());
+    }
     for (auto it = pending_.begin(); it != pending_.end();) {
         const Offset first = it->first;
         run.clear();
-        for (; it != pending_.end() && it->first == first + run.size(); ++it)
-            run.push_back(it->second);
+        for (; it != pending_.end() && it->first <= first + run.size(); ++it) {
+            if (it->first == first + run.size())
+                run.push_back(it->second);
+            else
+                run.back() = it->second;
+        }
         if (replaced) {
             before.resize(run.size());
             before.resize(readRun(first, before.data(), before.size()));
@@ -214,11 +232,8 @@ void SaveStateFile::writePending(ReplacedBytes* replaced)
             if (put == 0)
                 throw SaveStateError("write to", path_, std::make_error_code(std::errc::io_error),
                                      wroteToFile_);
-            for (std::size_t k = done; replaced && k < done + put; ++k) {
-                replaced->written[first + k] = run[k];
-                if (k < before.size())
-                    replaced->before[first + k] = before[k];
-            }
+            for (std::size_t k = done; replaced && k < done + put; ++k)
+                replaced->bytes.push_back({first + k, run[k], k < before.size() ? std::optional(before[k]) : std::nullopt});
             done += put;
             wroteToFile_ = true;
         }

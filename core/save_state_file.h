@@ -2,12 +2,12 @@
 
 #include "core/file_calls.h"
 
-#include <map>
 #include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace korvalla {
@@ -29,14 +29,19 @@ private:
     bool fileMayHaveChanged_;
 };
 
-// What one group's writes replaced, so that they can be put back: every byte that reached the file,
-// and the value it had before where it lay inside the file.
+// One byte a write put into the file, and the value it replaced where it lay inside the file.
+struct ReplacedByte {
+    Offset offset;
+    Byte written;
+    std::optional<Byte> before;
+};
+
+// What one group's writes replaced, so that they can be put back.
 struct ReplacedBytes {
     // The file's length before the group wrote; known only where a run reached past the end, since
     // a group whose runs all lie inside the file leaves its length as it was.
     std::optional<Offset> lengthBefore;
-    std::map<Offset, Byte> before;
-    std::map<Offset, Byte> written;
+    std::vector<ReplacedByte> bytes;  // every byte that reached the file, in ascending order of offset
 };
 
 // One opening of a save-state file, treated as a plain array of bytes. It lives for one group of
@@ -103,7 +108,7 @@ private:
     std::size_t blockSpan_ = 0;
     std::size_t blockLength_ = 0;
     std::vector<Byte> block_;
-    std::map<Offset, Byte> pending_;
+    std::vector<std::pair<Offset, Byte>> pending_;  // in the order they were written
     std::optional<Offset> cutTo_;
     std::optional<Offset> length_;  // the length before the group's writes, once asked for
     bool wroteToFile_ = false;
