@@ -29,6 +29,12 @@ std::string hex(Offset offset)
     return text;
 }
 
+std::string changedSince(const std::string& path)
+{
+    return "Could not undo the save into " + quoted(path) +
+           ": the file has changed since (the emulator or another window saved into it). Nothing was written.";
+}
+
 // The place in a container's work RAM that a table offset names.
 std::size_t workRamIndex(const ContainerState& state, const Console& console, Offset offset)
 {
@@ -53,6 +59,7 @@ Outcome EditorState::load(const std::string& name, MissingFile missing)
         std::vector<std::string> texts;
         SaveStateFile file = missing == MissingFile::Create ? SaveStateFile::open(name)
                                                             : SaveStateFile::openExisting(name);
+        file.requireRegularFile();
         if (isContainer(file.readStart())) {
             std::vector<Byte> bytes = file.readAll();
             file.close();
@@ -165,12 +172,15 @@ Outcome EditorState::save()
     // before it stay written. The last group notes what the file is once the save is through.
     std::size_t groupsWritten = 0;
     std::vector<ReplacedBytes> groups;
-    std::optional<FileIdentity> identity;
+    std::optional<FileState> state;
     try {
         forEachWriteGroup(fieldValues, [&](auto writes, bool last) {
-            SaveStateFile file = SaveStateFile::open(currentPath_);
+            // A file that went away since the load is not made again, empty.
+            SaveStateFile file = SaveStateFile::openExisting(currentPath_);
+            if (groupsWritten == 0)
+                file.requireRegularFile();
             writes([&](Offset offset, Byte value) { file.writeByte(offset, value); });
-            file.close(&groups.emplace_back(), last ? &identity : nullptr);
+            file.close(&groups.emplace_back(), last ? &state : nullptr);
             ++groupsWritten;
         });
     } catch (const SaveStateError& error) {
@@ -181,10 +191,10 @@ Outcome EditorState::save()
         message += error.fileMayHaveChanged()
                        ? ". The save stopped there; the changes made before it may already be in the file."
                        : ". The save stopped there; the changes made before it are already in the file.";
-        keepRecord(recordOf(currentPath_, groups), identityOf(currentPath_));
+        keepRecord(recordOf(currentPath_, groups), stateOf(currentPath_));
         return {Outcome::Kind::Failed, message};
     }
-    keepRecord(recordOf(currentPath_, groups), identity);
+    keepRecord(recordOf(currentPath_, groups), state);
     return {Outcome::Kind::Done, {}};
 }
 
@@ -196,6 +206,7 @@ Outcome EditorState::saveContainer(const std::vector<Byte>& fieldValues)
     const std::string nothing = " Nothing was written.";
     try {
         SaveStateFile file = SaveStateFile::openExisting(currentPath_);
+        file.requireRegularFile();
         std::vector<Byte> before = file.readAll();
         file.close();
         if (!isContainer(before))
@@ -249,10 +260,11 @@ Outcome EditorState::undoRewrite()
         const std::optional<FileIdentity> identity = file.identity();
         const std::vector<Byte> now = file.readAll();
         file.close();
-        if (!identity || !sameFileAsWritten(*identity, record.identity) || now != record.after)
-            return {Outcome::Kind::Failed, "Could not undo the save into " + quoted(record.path) +
-                                               ": the file has changed since (the emulator or another "
-                                               "window saved into it). Nothing was written."};
+        if (!identity || !sameFileAsWritten(*identity, record.identity) || now != record.after) {
+            Outcome refused{Outcome::Kind::Failed, changedSince(record.path)};
+            lastRewrite_.reset();
+            return refused;
+        }
         replaceFile(record.path, record.before);
     } catch (const SaveStateError& error) {
         if (!error.fileMayHaveChanged())
@@ -296,23 +308,24 @@ EditorState::SaveRecord EditorState::recordOf(std::string path, const std::vecto
 
 // Without knowing what the file is now, a later change by someone else could not be told from the
 // save's own, so such a save is not offered for undo.
-void EditorState::keepRecord(SaveRecord record, std::optional<FileIdentity> identity)
+void EditorState::keepRecord(SaveRecord record, std::optional<FileState> state)
 {
-    if (identity) {
-        record.identity = *identity;
+    if (state) {
+        record.state = *state;
         lastSave_ = std::move(record);
     } else {
         lastSave_.reset();
     }
 }
 
-std::optional<FileIdentity> EditorState::identityOf(const std::string& path)
+std::optional<FileState> EditorState::stateOf(const std::string& path)
 {
     try {
-        SaveStateFile file = SaveStateFile::openExisting(path);
-        const std::optional<FileIdentity> identity = file.identity();
+        // Read-only, so that a disk that went read-only keeps the undo of what reached it.
+        SaveStateFile file = SaveStateFile::openToRead(path);
+        const std::optional<FileState> state = file.state();
         file.close();
-        return identity;
+        return state;
     } catch (const SaveStateError&) {
         return std::nullopt;
     }
@@ -326,14 +339,18 @@ Outcome EditorState::undoSave()
         return {Outcome::Kind::Skipped, {}};
     const SaveRecord& record = *lastSave_;
 
-    const std::string refused = "Could not undo the save into \"" + record.path +
-                                "\": the file has changed since (the emulator or another window "
-                                "saved into it). Nothing was written.";
+    // A file that changed since can never take the undo, so it is no longer offered.
+    const auto refuse = [&] {
+        Outcome refused{Outcome::Kind::Failed, changedSince(record.path)};
+        lastSave_.reset();
+        return refused;
+    };
+    bool checked = false;
     try {
         // A file that is gone is not made again, empty, only to refuse the undo.
         SaveStateFile file = SaveStateFile::openExisting(record.path);
-        if (file.identity() != record.identity)
-            return {Outcome::Kind::Failed, refused};
+        if (file.state() != record.state)
+            return refuse();
         // One read for each region of the save's bytes, however many blocks it spans; bytes less
         // than a block apart share a region.
         const auto end = record.bytes.end();
@@ -344,18 +361,24 @@ Outcome EditorState::undoSave()
             file.readAhead(region->offset, std::prev(next)->offset);
             for (; region != next; ++region)
                 if (file.readByte(region->offset) != region->written)
-                    return {Outcome::Kind::Failed, refused};
+                    return refuse();
         }
+        checked = true;
         for (const ReplacedByte& byte : record.bytes)
             if (byte.before)
                 file.writeByte(byte.offset, *byte.before);
-        if (record.oldLength && *record.oldLength < record.identity->length)
+        if (record.oldLength && *record.oldLength < record.state->identity.length)
             file.cutTo(*record.oldLength);
         file.close();
     } catch (const SaveStateError& error) {
         const std::string message = error.what();
-        if (!error.fileMayHaveChanged())
+        if (!error.fileMayHaveChanged()) {
+            // A write the disk refused may still have moved the file's times (a full btrfs);
+            // the retry checks against the file as this attempt found it.
+            if (checked)
+                notePartialUndo();
             return {Outcome::Kind::Failed, message + ". The save was not undone."};
+        }
         if (!notePartialUndo()) {
             lastSave_.reset();
             return {Outcome::Kind::Failed, message + ". Part of the save may already be undone."};
@@ -373,10 +396,11 @@ bool EditorState::notePartialUndo()
 {
     SaveRecord& record = *lastSave_;
     try {
-        SaveStateFile file = SaveStateFile::openExisting(record.path);
-        const std::optional<FileIdentity> identity = file.identity();
-        if (!identity)
+        SaveStateFile file = SaveStateFile::openToRead(record.path);
+        const std::optional<FileState> state = file.state();
+        if (!state)
             return false;
+        const FileIdentity* identity = &state->identity;
         // Bytes cut off already are done; a length that was not cut back fails the next check.
         if (record.oldLength && identity->length <= *record.oldLength)
             std::erase_if(record.bytes, [&](const ReplacedByte& byte) { return byte.offset >= identity->length; });
@@ -384,7 +408,7 @@ bool EditorState::notePartialUndo()
             if (byte.offset < identity->length && byte.before && file.readByte(byte.offset) == *byte.before)
                 byte.written = *byte.before;
         file.close();
-        record.identity = identity;
+        record.state = state;
         return true;
     } catch (const SaveStateError&) {
         return false;

@@ -130,7 +130,7 @@ private:
         // held before the save where it lay inside the old end.
         std::vector<ReplacedByte> bytes;
         std::optional<Offset> oldLength; // where the save lengthened the file, its old length
-        std::optional<FileIdentity> identity;  // the file as the save left it
+        std::optional<FileState> state;  // the file as the save left it
     };
 
     // What the last save into a container left, and the file it replaced.
@@ -158,8 +158,8 @@ private:
     Outcome saveContainer(const std::vector<Byte>& fieldValues);
     Outcome undoRewrite();
     static SaveRecord recordOf(std::string path, const std::vector<ReplacedBytes>& groups);
-    static std::optional<FileIdentity> identityOf(const std::string& path);
-    void keepRecord(SaveRecord record, std::optional<FileIdentity> identity);
+    static std::optional<FileState> stateOf(const std::string& path);
+    void keepRecord(SaveRecord record, std::optional<FileState> state);
     bool notePartialUndo();
 
     const EditorDefinition* definition_;

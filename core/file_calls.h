@@ -13,6 +13,7 @@ using Byte = std::uint8_t;
 // What tells a file and its last change apart without reading it: another file at the path, a
 // rename in between, or any write since gives a different identity.
 struct FileIdentity {
+    bool regular = true;  // a file of bytes, not a device, folder or pipe
     std::uint64_t device = 0;
     std::uint64_t file = 0;
     std::uint64_t length = 0;
@@ -20,6 +21,10 @@ struct FileIdentity {
     std::int64_t changed = 0;   // the status change, which a rename or a write moves on too
 
     bool operator==(const FileIdentity&) const = default;
+
+    // Whether the file system counts times in steps of 10 ms or more (exFAT, FAT), so that a write
+    // in the same step leaves the times as they were.
+    bool coarseTimes() const { return modified % 10'000'000 == 0; }
 };
 
 // The system's calls on a file, as the engine makes them; each platform has its own. A failure
@@ -31,11 +36,16 @@ class FileCalls {
 public:
     using Handle = std::intptr_t;
 
+    enum class Opening {
+        Write,          // for binary reading and writing, a file that exists
+        WriteOrCreate,  // as Write; a missing file is created empty
+        Read,           // for binary reading only, a file that exists
+    };
+
     virtual ~FileCalls() = default;
 
-    // Opens `path` (UTF-8) for binary reading and writing; with `create`, a missing file is created
-    // empty.
-    virtual Handle open(const std::string& path, bool create, std::error_code& error) = 0;
+    // Opens `path` (UTF-8) as `opening` says.
+    virtual Handle open(const std::string& path, Opening opening, std::error_code& error) = 0;
     // Reads up to `size` bytes at `offset`; fewer come back at the end of the file, and may also
     // come back inside it.
     virtual std::size_t read(Handle file, Offset offset, Byte* bytes, std::size_t size,

@@ -49,17 +49,29 @@ std::size_t transfer(int descriptor, Call call, std::error_code& error)
     }
 }
 
+int flagsOf(FileCalls::Opening opening)
+{
+    switch (opening) {
+    case FileCalls::Opening::Write:
+        return O_RDWR;
+    case FileCalls::Opening::WriteOrCreate:
+        return O_RDWR | O_CREAT;
+    case FileCalls::Opening::Read:
+        return O_RDONLY;
+    }
+    return O_RDONLY;
+}
+
 class PosixFileCalls final : public FileCalls {
 public:
-    Handle open(const std::string& path, bool create, std::error_code& error) override
+    Handle open(const std::string& path, Opening opening, std::error_code& error) override
     {
         // Without O_NONBLOCK, opening a file under another program's lease waits for the kernel's
         // lease-break time (45 s by default) with the windows frozen. The flag is left set, which
         // saves a call in every group (see transfer).
         int descriptor;
         do {
-            descriptor = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | (create ? O_CREAT : 0),
-                                0666);
+            descriptor = ::open(path.c_str(), O_CLOEXEC | O_NONBLOCK | flagsOf(opening), 0666);
         } while (descriptor < 0 && errno == EINTR);
         if (descriptor < 0)
             error = lastError();
@@ -93,6 +105,7 @@ public:
         }
         constexpr std::int64_t billion = 1'000'000'000;
         return FileIdentity{
+            .regular = S_ISREG(status.st_mode),
             .device = static_cast<std::uint64_t>(status.st_dev),
             .file = static_cast<std::uint64_t>(status.st_ino),
             .length = static_cast<std::uint64_t>(status.st_size),

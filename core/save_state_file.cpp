@@ -1,6 +1,7 @@
 #include "core/save_state_file.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -42,18 +43,23 @@ SaveStateError::SaveStateError(std::string_view action, const std::string& path,
 
 SaveStateFile SaveStateFile::open(const std::string& path)
 {
-    return openWith(path, true);
+    return openWith(path, FileCalls::Opening::WriteOrCreate);
 }
 
 SaveStateFile SaveStateFile::openExisting(const std::string& path)
 {
-    return openWith(path, false);
+    return openWith(path, FileCalls::Opening::Write);
 }
 
-SaveStateFile SaveStateFile::openWith(const std::string& path, bool create)
+SaveStateFile SaveStateFile::openToRead(const std::string& path)
+{
+    return openWith(path, FileCalls::Opening::Read);
+}
+
+SaveStateFile SaveStateFile::openWith(const std::string& path, FileCalls::Opening opening)
 {
     std::error_code error;
-    const FileCalls::Handle handle = fileCalls().open(path, create, error);
+    const FileCalls::Handle handle = fileCalls().open(path, opening, error);
     if (error)
         throw SaveStateError("open", path, error);
     return SaveStateFile(path, handle);
@@ -192,6 +198,37 @@ std::optional<FileIdentity> SaveStateFile::identity()
     return identity;
 }
 
+std::optional<FileState> SaveStateFile::state()
+{
+    const std::optional<FileIdentity> now = identity();
+    if (!now || !now->coarseTimes())
+        return now ? std::optional<FileState>(FileState{*now, std::nullopt}) : std::nullopt;
+    if (now->length > digestLimit)
+        return std::nullopt;
+    try {
+        // Reads the file as it is now, the group's writes included.
+        length_ = now->length;
+        std::vector<Byte> bytes(now->length);
+        bytes.resize(readRun(0, bytes.data(), bytes.size()));
+        const std::string_view content(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        return FileState{*now, std::hash<std::string_view>{}(content)};
+    } catch (const SaveStateError&) {
+        return std::nullopt;
+    }
+}
+
+void SaveStateFile::requireRegularFile()
+{
+    std::error_code error;
+    const FileIdentity identity = fileCalls().identity(handle_, error);
+    if (error)
+        throw SaveStateError("read from", path_, error, wroteToFile_);
+    if (!identity.regular)
+        throw SaveStateError("open", path_, "it is a device or a pipe, not a file");
+    if (!wroteToFile_)
+        length_ = identity.length;
+}
+
 void SaveStateFile::cutTo(Offset length)
 {
     cutTo_ = length;
@@ -250,7 +287,7 @@ void SaveStateFile::writePending(ReplacedBytes* replaced)
     }
 }
 
-void SaveStateFile::close(ReplacedBytes* replaced, std::optional<FileIdentity>* after)
+void SaveStateFile::close(ReplacedBytes* replaced, std::optional<FileState>* after)
 {
     writePending(replaced);
     std::error_code error;
@@ -262,7 +299,7 @@ void SaveStateFile::close(ReplacedBytes* replaced, std::optional<FileIdentity>* 
             throw SaveStateError("write to", path_, error, true);
     }
     if (after)
-        *after = identity();
+        *after = state();
     open_ = false;
     fileCalls().close(handle_, error);
     if (error)

@@ -44,6 +44,15 @@ struct ReplacedBytes {
     std::vector<ReplacedByte> bytes;  // every byte that reached the file, in ascending order of offset
 };
 
+// What tells whether a file changed since it was last looked at: its identity and, where its
+// times are too coarse to show a write, a digest of its content.
+struct FileState {
+    FileIdentity identity;
+    std::optional<std::size_t> digest;
+
+    bool operator==(const FileState&) const = default;
+};
+
 // One opening of a save-state file, treated as a plain array of bytes. It lives for one group of
 // reads or writes: the destructor releases the handle on every path, and close() reports any
 // failure of the group's writes.
@@ -58,6 +67,8 @@ public:
     static SaveStateFile open(const std::string& path);
     // Opens a file that exists, as open() does, without creating a missing one.
     static SaveStateFile openExisting(const std::string& path);
+    // Opens a file that exists for reading only, as a read-only disk allows.
+    static SaveStateFile openToRead(const std::string& path);
 
     SaveStateFile(SaveStateFile&& other) noexcept;
     SaveStateFile& operator=(SaveStateFile&&) = delete;
@@ -77,17 +88,22 @@ public:
     void writeByte(Offset offset, Byte value);
     // The file as it is now, before the group's own writes; none if the system cannot say.
     std::optional<FileIdentity> identity();
+    // As identity(), with the digest where the times need one; none also for a file whose times
+    // need one but that is too large to read for it.
+    std::optional<FileState> state();
+    // Fails with a clear message unless the file is a file of bytes (not a device or a pipe).
+    void requireRegularFile();
     // Cuts the file to `length` bytes when the group closes, after its writes.
     void cutTo(Offset length);
     // Writes what the group wrote, flushes it to the device and closes; throws SaveStateError if
     // any of it fails. With `replaced`, the bytes each run overwrites are read just before it is
     // written, and everything that reached the file is recorded there, also when a write fails.
-    // With `after`, the file's identity once flushed is kept there.
-    void close(ReplacedBytes* replaced = nullptr, std::optional<FileIdentity>* after = nullptr);
+    // With `after`, the file's state once flushed is kept there.
+    void close(ReplacedBytes* replaced = nullptr, std::optional<FileState>* after = nullptr);
 
 private:
     SaveStateFile(std::string path, FileCalls::Handle handle);
-    static SaveStateFile openWith(const std::string& path, bool create);
+    static SaveStateFile openWith(const std::string& path, FileCalls::Opening opening);
     void readBlockAt(Offset offset);
     void readSpan(Offset first, std::size_t size);
     void writePending(ReplacedBytes* replaced);
@@ -96,6 +112,8 @@ private:
 
 public:
     static constexpr Offset blockSize = 512;
+    // Save states are a few MiB at most; a larger file is not read whole for a digest.
+    static constexpr Offset digestLimit = 64 << 20;
 
 private:
 

@@ -102,15 +102,15 @@ DWORD piece(std::size_t size)
 
 class Win32FileCalls final : public FileCalls {
 public:
-    Handle open(const std::string& path, bool create, std::error_code& error) override
+    Handle open(const std::string& path, Opening opening, std::error_code& error) override
     {
         // Sharing everything lets an emulator keep the file open while the editor saves, as it
         // may on Linux.
         const std::wstring name = widened(path);
-        const HANDLE file = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                          nullptr, create ? OPEN_ALWAYS : OPEN_EXISTING,
-                                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE file = ::CreateFileW(
+            name.c_str(), opening == Opening::Read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE,
+            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+            opening == Opening::WriteOrCreate ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE)
             return reinterpret_cast<Handle>(file);
         const DWORD code = ::GetLastError();
@@ -160,7 +160,9 @@ public:
         std::uint64_t low = 0, high = 0;
         std::memcpy(&low, id.FileId.Identifier, sizeof low);
         std::memcpy(&high, id.FileId.Identifier + sizeof low, sizeof high);
+        constexpr DWORD notRegular = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE;
         return FileIdentity{
+            .regular = ::GetFileType(handleOf(file)) == FILE_TYPE_DISK && !(times.FileAttributes & notRegular),
             .device = id.VolumeSerialNumber ^ high,
             .file = low,
             .length = static_cast<std::uint64_t>(size.EndOfFile.QuadPart),

@@ -1,5 +1,6 @@
 #include "tests/file_faults.h"
 
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -10,6 +11,7 @@ namespace {
 struct Failure {
     int callsLeft;
     int error;
+    std::function<void()> alongside;
 };
 
 class FaultyFileCalls final : public FileCalls {
@@ -18,10 +20,13 @@ public:
 
     std::map<FileCall, Failure> failures;
     std::vector<std::string> calls;
+    bool coarseTimes = false;
 
-    Handle open(const std::string& path, bool create, std::error_code& error) override
+    Handle open(const std::string& path, Opening opening, std::error_code& error) override
     {
-        return failsNow(FileCall::Open, "open", error) ? -1 : system().open(path, create, error);
+        return failsNow(FileCall::Open, opening == Opening::Read ? "open to read" : "open", error)
+                   ? -1
+                   : system().open(path, opening, error);
     }
 
     std::size_t read(Handle file, Offset offset, Byte* bytes, std::size_t size,
@@ -41,8 +46,15 @@ public:
 
     FileIdentity identity(Handle file, std::error_code& error) override
     {
-        return failsNow(FileCall::Identity, "identity", error) ? FileIdentity{}
-                                                               : system().identity(file, error);
+        if (failsNow(FileCall::Identity, "identity", error))
+            return {};
+        FileIdentity identity = system().identity(file, error);
+        if (coarseTimes) {
+            constexpr std::int64_t step = 100'000'000'000;
+            identity.modified -= identity.modified % step;
+            identity.changed -= identity.changed % step;
+        }
+        return identity;
     }
 
     void flush(Handle file, std::error_code& error) override
@@ -101,7 +113,10 @@ private:
         if (failure == failures.end() || --failure->second.callsLeft > 0)
             return false;
         error = {failure->second.error, std::generic_category()};
+        const std::function<void()> alongside = std::move(failure->second.alongside);
         failures.erase(failure);
+        if (alongside)
+            alongside();
         return true;
     }
 };
@@ -110,9 +125,14 @@ FaultyFileCalls faulty;
 
 }  // namespace
 
-void failCall(FileCall call, int nth, int error)
+void failCall(FileCall call, int nth, int error, std::function<void()> alongside)
 {
-    faulty.failures[call] = {nth, error};
+    faulty.failures[call] = {nth, error, std::move(alongside)};
+}
+
+void countTimesCoarsely(bool coarsely)
+{
+    faulty.coarseTimes = coarsely;
 }
 
 std::vector<std::string> takeCalls()

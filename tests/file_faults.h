@@ -2,6 +2,7 @@
 
 #include "core/file_calls.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,11 +13,16 @@ namespace korvalla::testing {
 enum class FileCall { Open, Read, Write, Identity, Flush, Cut, Close, CreateBeside, Replace, FlushFolder, Remove };
 
 // Makes the `nth` call of `call` from now on (1 for the next one) fail with the error numbered
-// `error`, without doing its work; a failing close still releases the handle, as the platforms do.
-void failCall(FileCall call, int nth, int error);
+// `error`, without doing its work, and runs `alongside` as it fails; a failing close still releases
+// the handle, as the platforms do.
+void failCall(FileCall call, int nth, int error, std::function<void()> alongside = {});
+
+// With `coarsely`, the files' times are told in steps of 100 s, as exFAT and FAT count them in
+// steps of 10 ms and 2 s: a write in the same step leaves them as they were.
+void countTimesCoarsely(bool coarsely);
 
 // Clears the failures set and returns the calls made since the last take, in order, as "open",
-// "read", "write", "identity", "flush", "cut", "close", "create beside", "replace", "flush folder"
+// "open to read", "read", "write", "identity", "flush", "cut", "close", "create beside", "replace", "flush folder"
 // and "remove".
 std::vector<std::string> takeCalls();
 

@@ -9,9 +9,11 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,7 +35,7 @@ TEST_F(SystemCallTest, EachFileCallIsOneSystemCall)
 {
     ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
     EXPECT_EQ(takeCalls(), (std::vector<std::string>{
-                               "open", "pread", "pwrite", "pread", "pwrite", "fdatasync", "close",
+                               "open", "fstat", "pread", "pwrite", "pread", "pwrite", "fdatasync", "close",
                                "open", "pread", "pwrite", "fdatasync", "fstat", "close"}));
     EXPECT_EQ(readFile(path), changed(bothGroups));
 }
@@ -72,21 +74,21 @@ INSTANTIATE_TEST_SUITE_P(
     Calls, RetriedCalls,
     ::testing::Values(
         Retried{"InterruptedOpen", SystemCall::Open, 1, EINTR,
-                then({"open", "open", "pread", "pwrite", "pread", "pwrite", "fdatasync", "close"}, secondGroup)},
+                then({"open", "open", "fstat", "pread", "pwrite", "pread", "pwrite", "fdatasync", "close"}, secondGroup)},
         Retried{"InterruptedWrite", SystemCall::Pwrite, 1, EINTR,
-                then({"open", "pread", "pwrite", "pwrite", "pread", "pwrite", "fdatasync", "close"}, secondGroup)},
+                then({"open", "fstat", "pread", "pwrite", "pwrite", "pread", "pwrite", "fdatasync", "close"}, secondGroup)},
         // A file opened without blocking that answers "try again" is made to block, once.
         Retried{"WriteThatWouldBlock", SystemCall::Pwrite, 1, EAGAIN,
-                then({"open", "pread", "pwrite", "fcntl", "pwrite", "pread", "pwrite", "fdatasync", "close"},
+                then({"open", "fstat", "pread", "pwrite", "fcntl", "pwrite", "pread", "pwrite", "fdatasync", "close"},
                      secondGroup)},
         Retried{"InterruptedFlush", SystemCall::Fdatasync, 1, EINTR,
-                then({"open", "pread", "pwrite", "pread", "pwrite", "fdatasync", "fdatasync", "close"}, secondGroup)},
+                then({"open", "fstat", "pread", "pwrite", "pread", "pwrite", "fdatasync", "fdatasync", "close"}, secondGroup)},
         // Linux releases the descriptor whatever close says; closing it again could close another.
         Retried{"InterruptedClose", SystemCall::Close, 1, EINTR,
-                then({"open", "pread", "pwrite", "pread", "pwrite", "fdatasync", "close"}, secondGroup)},
+                then({"open", "fstat", "pread", "pwrite", "pread", "pwrite", "fdatasync", "close"}, secondGroup)},
         // Pipes and character devices cannot be synchronised and have nothing to flush.
         Retried{"FileThatCannotBeFlushed", SystemCall::Fdatasync, 1, EINVAL,
-                then({"open", "pread", "pwrite", "pread", "pwrite", "fdatasync", "close"}, secondGroup)}),
+                then({"open", "fstat", "pread", "pwrite", "pread", "pwrite", "fdatasync", "close"}, secondGroup)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FullDevice, AWriteThatTheDeviceRefusesFailsTheClose)
@@ -101,15 +103,34 @@ TEST(FullDevice, AWriteThatTheDeviceRefusesFailsTheClose)
     }
 }
 
-TEST(FullDevice, AFailedWriteIsReportedAndNotAsSaved)
+// A device or a pipe is never taken for a save state: writing into a disk or /dev/null would
+// report a save that no file holds.
+TEST(NotAFile, IsRefusedByTheLoadAndTheSaveWithNothingWritten)
 {
+    TempDir dir;
+    const std::string pipe = dir.file("pipe.ss0");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    for (const std::string& path : {std::string("/dev/null"), std::string("/dev/full"), pipe}) {
+        SCOPED_TRACE(path);
+        EditorState state(twoGroups);
+        const Outcome outcome = state.load(path);
+        EXPECT_EQ(outcome.kind, Outcome::Kind::Failed);
+        EXPECT_EQ(outcome.message, "Could not open \"" + path + "\": it is a device or a pipe, not a file");
+        EXPECT_EQ(state.currentPath(), "");
+    }
+
+    // A device put in the place of a loaded state since its load.
+    const std::string path = dir.file("state.ss0");
+    writeFile(path, patternBytes(0x40));
     EditorState state(twoGroups);
-    ASSERT_EQ(state.load("/dev/full").kind, Outcome::Kind::Done);
+    ASSERT_EQ(state.load(path).kind, Outcome::Kind::Done);
+    std::filesystem::remove(path);
+    std::filesystem::create_symlink("/dev/null", path);
     state.toggle(0);
     const Outcome outcome = state.save();
     EXPECT_EQ(outcome.kind, Outcome::Kind::Failed);
-    EXPECT_EQ(outcome.message, "Could not write to \"/dev/full\": No space left on device");
-    EXPECT_EQ(state.cheatCaption(0), "OK!");
+    EXPECT_EQ(outcome.message, "Could not open \"" + path + "\": it is a device or a pipe, not a file");
+    EXPECT_FALSE(state.canUndoSave());
 }
 
 // Runs `work` in a child process and returns what it wrote to the pipe; the child must end with

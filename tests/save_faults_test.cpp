@@ -5,6 +5,8 @@
 #include "tests/two_group_save.h"
 
 #include <cerrno>
+#include <chrono>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 using namespace korvalla;
@@ -26,16 +28,17 @@ protected:
 };
 
 // Each run's old bytes are read just before it is written, each group that wrote is flushed before
-// its close, the file is looked at once per save, after the last flush, and a load only reads.
+// its close, the file is looked at twice per save (before the first write, to refuse anything but a
+// file, and after the last flush), and a load only looks and reads.
 TEST_F(SaveFaultTest, ASaveMakesOnlyTheCallsItNeeds)
 {
     ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
     EXPECT_EQ(takeCalls(), (std::vector<std::string>{
-                               "open", "read", "write", "read", "write", "flush", "close",
+                               "open", "identity", "read", "write", "read", "write", "flush", "close",
                                "open", "read", "write", "flush", "identity", "close"}));
     ASSERT_EQ(state.load(path).kind, Outcome::Kind::Done);
-    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"open", "read", "identity", "close"}))
-        << "the file ends inside the block read: its end is learnt once, not read again";
+    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"open", "identity", "read", "close"}))
+        << "the file ends inside the block read: its end is known from the look, not read again";
 }
 
 TEST(SaveFaultLength, TheLengthIsLearntOnlyWhereARunReachesPastTheEnd)
@@ -50,7 +53,7 @@ TEST(SaveFaultLength, TheLengthIsLearntOnlyWhereARunReachesPastTheEnd)
     takeCalls();
     ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
     EXPECT_EQ(takeCalls(), (std::vector<std::string>{
-                               "open", "read", "write", "read", "identity", "write", "flush", "close",
+                               "open", "identity", "read", "write", "read", "write", "flush", "close",
                                "open", "read", "identity", "write", "flush", "identity", "close"}));
     ASSERT_EQ(state.undoSave().kind, Outcome::Kind::Done);
     EXPECT_EQ(readFile(path), patternBytes(0x11));
@@ -103,8 +106,10 @@ INSTANTIATE_TEST_SUITE_P(
               "Could not write to \"P\": No space left on device" + stopped, cheatGroup},
         Fault{"FlushOfTheFieldGroup", FileCall::Flush, 2, EIO,
               "Could not write to \"P\": Input/output error" + mayHaveStopped, bothGroups},
+        Fault{"IdentityBeforeTheFirstWrite", FileCall::Identity, 1, EIO,
+              "Could not read from \"P\": Input/output error", {}},
         // The save is on the disk; only its undo is not offered.
-        Fault{"IdentityAfterTheLastFlush", FileCall::Identity, 1, EIO, "", bothGroups}),
+        Fault{"IdentityAfterTheLastFlush", FileCall::Identity, 2, EIO, "", bothGroups}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class UndoAfterFault : public SaveFaultTest, public ::testing::WithParamInterface<Fault> {};
@@ -157,7 +162,10 @@ TEST_F(SaveFaultTest, AnUndoThatFailsStaysOnOfferAndFinishesWhenTriedAgain)
         SCOPED_TRACE("failing write " + std::to_string(nth));
         ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
         takeCalls();
-        failCall(FileCall::Write, nth, ENOSPC);
+        // As on a full btrfs, the refused write still moves the file's time.
+        failCall(FileCall::Write, nth, ENOSPC, [&] {
+            std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(3));
+        });
         const Outcome outcome = state.undoSave();
         takeCalls();
         EXPECT_EQ(outcome.kind, Outcome::Kind::Failed);
@@ -184,6 +192,50 @@ TEST_F(SaveFaultTest, AnUndoThatFailedPartWayIsRefusedWhenTheFileChangesBeforeIt
     const Outcome retried = state.undoSave();
     EXPECT_EQ(retried.kind, Outcome::Kind::Failed);
     EXPECT_EQ(readFile(path), changedMeanwhile);
+}
+
+TEST_F(SaveFaultTest, ASaveDoesNotMakeAgainAFileThatWentAwaySinceTheLoad)
+{
+    std::filesystem::remove(path);
+    const Outcome outcome = state.save();
+    EXPECT_EQ(outcome.kind, Outcome::Kind::Failed);
+    EXPECT_EQ(outcome.message, "Could not open \"" + path + "\": No such file or directory");
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(state.canUndoSave());
+}
+
+// A disk that turned read-only part-way through a save still lets the undo know the file.
+TEST_F(SaveFaultTest, AfterAFailedSaveTheFileIsLookedAtWithoutAskingToWrite)
+{
+    failCall(FileCall::Flush, 2, EIO);
+    ASSERT_EQ(state.save().kind, Outcome::Kind::Failed);
+    const std::vector<std::string> calls = takeCalls();
+    EXPECT_EQ(std::vector<std::string>(calls.end() - 3, calls.end()),
+              (std::vector<std::string>{"open to read", "identity", "close"}));
+    EXPECT_TRUE(state.canUndoSave());
+}
+
+// On exFAT and FAT a write in the same step of the clock leaves the file's times as they were, so
+// the undo also compares what the file holds.
+TEST_F(SaveFaultTest, AnUndoSeesAWriteThatTheFileTimesDoNotShow)
+{
+    struct CoarseTimes {
+        CoarseTimes() { countTimesCoarsely(true); }
+        ~CoarseTimes() { countTimesCoarsely(false); }
+    } coarse;
+
+    ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
+    ASSERT_EQ(state.undoSave().kind, Outcome::Kind::Done) << "an unchanged file takes the undo";
+    ASSERT_EQ(readFile(path), patternBytes(0x30));
+
+    ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
+    Bytes emulatorsWrite = readFile(path);
+    emulatorsWrite[0x2F] ^= 0xFF;  // a byte the save did not write
+    writeFile(path, emulatorsWrite);
+    const Outcome outcome = state.undoSave();
+    EXPECT_EQ(outcome.kind, Outcome::Kind::Failed);
+    EXPECT_EQ(readFile(path), emulatorsWrite);
+    EXPECT_FALSE(state.canUndoSave());
 }
 
 TEST_F(SaveFaultTest, AnUndoIsOneFlushedGroup)

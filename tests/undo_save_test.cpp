@@ -102,7 +102,7 @@ protected:
 };
 
 // Whatever another program did to the file since the save, the undo writes nothing: the file is
-// left as that program left it, and the undo stays on offer.
+// left as that program left it, and the undo, which can never succeed now, is no longer offered.
 TEST_F(UndoTest, IsRefusedWritingNothingWhenTheFileChangedSince)
 {
     const Bytes saved = readFile(path);
@@ -136,7 +136,7 @@ TEST_F(UndoTest, IsRefusedWritingNothingWhenTheFileChangedSince)
         EXPECT_EQ(outcome.kind, Outcome::Kind::Failed);
         EXPECT_EQ(outcome.message, refused());
         EXPECT_EQ(readFile(path), changedSince);
-        EXPECT_TRUE(state.canUndoSave());
+        EXPECT_FALSE(state.canUndoSave());
     }
 }
 

@@ -63,9 +63,9 @@ struct FileActivity::Watch final : FileCalls {
             activity.emplace_back(what);
     }
 
-    Handle open(const std::string& opened, bool create, std::error_code& error) override
+    Handle open(const std::string& opened, Opening opening, std::error_code& error) override
     {
-        const Handle file = platformFileCalls().open(opened, create, error);
+        const Handle file = platformFileCalls().open(opened, opening, error);
         if (!error && opened == path) {
             handles.insert(file);
             note("open");
