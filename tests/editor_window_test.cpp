@@ -1009,19 +1009,26 @@ void EditorWindowTest::droppingAFileLoadsIt()
 void EditorWindowTest::boxesShowFileNamesAsTheyAre_data()
 {
     QTest::addColumn<QString>("name");  // '>': sixteen folders of 250 characters and a long name
-    QTest::newRow("tags") << "a<b>bold.ss0";
-    QTest::newRow("a link") << "<a href=\"https:example.org\">here.ss0";
-    QTest::newRow("an entity") << "&lt;3.ss0";
-    QTest::newRow("a path of 4,050 characters") << ">";
+    QTest::addColumn<QString>("shown");  // the name as the boxes show it
+    QTest::newRow("tags") << "a<b>bold.ss0" << "a<b>bold.ss0";
+    QTest::newRow("a link") << "<a href=\"https:example.org\">here.ss0" << "<a href=\"https:example.org\">here.ss0";
+    QTest::newRow("an entity") << "&lt;3.ss0" << "&lt;3.ss0";
+    QTest::newRow("a path of 4,050 characters") << ">" << ">";
+    // Reordering and breaking characters are shown, not obeyed: this name ends in ".exe".
+    QTest::newRow("a right-to-left override") << QString::fromUtf8("Super Korvalla 2 \u202E1sz.exe")
+                                              << "Super Korvalla 2 <U+202E>1sz.exe";
+    QTest::newRow("a zero-width space") << QString::fromUtf8("slot\u200B1.ss0") << "slot<U+200B>1.ss0";
+    QTest::newRow("a line break") << "two\nlines.ss0" << "two<U+000A>lines.ss0";
 }
 
 void EditorWindowTest::boxesShowFileNamesAsTheyAre()
 {
     QFETCH(QString, name);
+    QFETCH(QString, shown);
     if (!namesAreBytes() && name == ">")
         QSKIP("Windows opens paths this long only where its long-path setting is on");
-    if (!namesAreBytes() && name.contains(QRegularExpression(R"([<>"])")))
-        QSKIP("Windows allows no < > or \" in a file's name");
+    if (!namesAreBytes() && name.contains(QRegularExpression(R"([<>"\n])")))
+        QSKIP("Windows allows no < > \" or line break in a file's name");
     TempDir dir;
     std::string path = dir.file("");
     if (name == ">") {
@@ -1033,6 +1040,7 @@ void EditorWindowTest::boxesShowFileNamesAsTheyAre()
     } else {
         path += name.toStdString();
     }
+    const QString folder = QString::fromStdString(dir.file(""));
     writeFile(path, patternBytes(0x2800));
     auto window = openWindow("Nes1");
     QVERIFY(dropFile(window.get(), path).empty());
@@ -1046,10 +1054,10 @@ void EditorWindowTest::boxesShowFileNamesAsTheyAre()
     boxes.insert(boxes.end(), failed.begin(), failed.end());
 
     QCOMPARE(boxes.size(), std::size_t(3));
-    const QString shown = QString::fromStdString(path);
-    QCOMPARE(boxes[0].informativeText, shown);
-    QCOMPARE(boxes[1].informativeText, shown);
-    QCOMPARE(boxes[2].text, "Could not open \"" + shown + "\": Is a directory");
+    const QString shownPath = name == ">" ? QString::fromStdString(path) : folder + shown;
+    QCOMPARE(boxes[0].informativeText, shownPath);
+    QCOMPARE(boxes[1].informativeText, shownPath);
+    QCOMPARE(boxes[2].text, "Could not open \"" + shownPath + "\": Is a directory");
     for (const SeenBox& box : boxes) {
         QVERIFY2(!box.readAsMarkup, qPrintable(box.text));
         QVERIFY2(box.fitsOnScreen, qPrintable(box.text));

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTextEdit>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -51,26 +53,32 @@ void whileRunning(const std::function<void()>& action, const std::function<void(
     action();
 }
 
-// What a reader reads: chances to wrap are not part of the text.
-QString read(QString text)
-{
-    return text.remove(QChar(0x200B));
-}
-
+// What the box shows, read from the widgets on it: a text is whole when all of it is on the box or
+// can be scrolled to, none of it cut off at the side.
 void answerBox(QMessageBox* box, std::vector<SeenBox>& seen)
 {
     bool markup = false, whole = true;
+    QString informative = box->informativeText();
     for (const QLabel* label : box->findChildren<QLabel*>()) {
-        if (label->text().isEmpty())
+        if (label->text().isEmpty() || !label->isVisible())
             continue;
         markup |= label->textFormat() == Qt::RichText ||
                   (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
         if (label->wordWrap())
             whole &= label->height() >= label->heightForWidth(label->width());
     }
+    for (const QTextEdit* text : box->findChildren<QTextEdit*>()) {
+        if (!text->isVisible())
+            continue;
+        if (text->toPlainText() != box->text())
+            informative = text->toPlainText();
+        const QSizeF size = text->document()->size();
+        whole &= size.width() <= text->viewport()->width() + 1;
+        whole &= size.height() <= text->viewport()->height() + 1 || text->verticalScrollBar()->isVisible();
+    }
     const bool onScreen = box->screen()->availableGeometry().contains(box->frameGeometry());
 
-    seen.push_back({box->windowTitle(), read(box->text()), read(box->informativeText()), box->icon(),
+    seen.push_back({box->windowTitle(), box->text(), informative, box->icon(),
                     static_cast<int>(box->buttons().size()), markup, whole && onScreen});
     QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
 }

@@ -25,11 +25,8 @@ QString nameText(const std::string& bytes);
 // in another encoding than the desktop's stays that name.
 std::optional<std::string> localFileBytes(const QUrl& url);
 
-// A name or a message as a box shows it.
+// A name or a message as a box shows it: a character that would reorder, hide or break the text
+// (a bidirectional control, a zero-width or line-breaking one) shows as its code, "<U+202E>".
 QString shownText(const std::string& bytes);
-
-// `text` with a chance to wrap after each path separator and within long runs without one, so
-// that a long path wraps within a box instead of running off its edge.
-QString wrappable(const QString& text);
 
 }  // namespace korvalla::ui

@@ -1,9 +1,10 @@
 #include "ui/program.h"
 
-#include "ui/file_names.h"
+#include "ui/box_text.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -21,12 +22,44 @@ void takeFocusBack(QWidget* window, const QPointer<QWidget>& focused)
         focused->setFocus();
 }
 
-// A label of long text is given most of the screen's width, so that it wraps into fewer lines
-// than at the box's usual width and fits the screen's height.
-void widenForLongText(QLabel* label)
+// Puts `text` in the place of the box's label that shows it. A message box wraps its own text
+// anywhere once it is wider than the box may be, but its informative text only between words.
+void showWrappingAnywhere(QMessageBox& box, const QString& text)
 {
-    const int widest = qMin(label->screen()->availableGeometry().width() - 100, 900);
-    label->setMinimumWidth(qMin(label->fontMetrics().horizontalAdvance(label->text()), widest));
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    for (auto* label : box.findChildren<QLabel*>()) {
+        const int index = grid ? grid->indexOf(label) : -1;
+        if (label->text() != text || index < 0)
+            continue;
+        int row, column, rows, columns;
+        grid->getItemPosition(index, &row, &column, &rows, &columns);
+        label->hide();
+        grid->addWidget(new BoxText(text, &box), row, column, rows, columns);
+        return;
+    }
+}
+
+// With `namesInside`, the texts may hold file names of any length, and wrap anywhere.
+void showMessage(QWidget* window, QMessageBox::Icon icon, const QString& title, const QString& text,
+                 const QString& details, bool namesInside)
+{
+    QMessageBox box(icon, title, text, QMessageBox::Ok, window);
+    box.setTextFormat(Qt::PlainText);
+    if (!details.isEmpty())
+        box.setInformativeText(details);
+    // Qt reads the informative text as markup whatever the box's text format, and opens links.
+    for (auto* label : box.findChildren<QLabel*>()) {
+        if (label->text().isEmpty())
+            continue;
+        label->setTextFormat(Qt::PlainText);
+        label->setOpenExternalLinks(false);
+    }
+    if (namesInside) {
+        showWrappingAnywhere(box, text);
+        if (!details.isEmpty())
+            showWrappingAnywhere(box, details);
+    }
+    runModal(box, window);
 }
 
 }  // namespace
@@ -62,24 +95,12 @@ int runModal(QDialog& dialog, QWidget* window)
 void showBox(QWidget* window, QMessageBox::Icon icon, const QString& title, const QString& text,
              const QString& details)
 {
-    QMessageBox box(icon, title, wrappable(text), QMessageBox::Ok, window);
-    box.setTextFormat(Qt::PlainText);
-    if (!details.isEmpty())
-        box.setInformativeText(wrappable(details));
-    // Qt reads the informative text as markup whatever the box's text format, and opens links.
-    for (auto* label : box.findChildren<QLabel*>()) {
-        if (label->text().isEmpty())
-            continue;
-        label->setTextFormat(Qt::PlainText);
-        label->setOpenExternalLinks(false);
-        widenForLongText(label);
-    }
-    runModal(box, window);
+    showMessage(window, icon, title, text, details, true);
 }
 
 void showPlainBox(QWidget* parent, const QString& text)
 {
-    showBox(parent->window(), QMessageBox::NoIcon, programTitle, text);
+    showMessage(parent->window(), QMessageBox::NoIcon, programTitle, text, {}, false);
 }
 
 void endProgram()

@@ -1,0 +1,82 @@
+#include "ui/box_text.h"
+
+#include <QScreen>
+#include <QTextDocument>
+
+#include <cmath>
+
+namespace korvalla::ui {
+
+namespace {
+
+// The width a box's text starts from; a text that would then be too tall for the screen is given
+// more, up to what Qt lets a message box take on the screen.
+constexpr int usualWidth = 500;
+
+int widestBox(const QScreen* screen)
+{
+    const int width = screen->availableGeometry().width();
+    // As QMessageBox limits itself: the whole width on small screens, less on larger ones.
+    const int box = width <= 1024 ? width : qMin(width - 480, 1000);
+    return box - 120;  // the icon and the margins beside the text
+}
+
+}  // namespace
+
+BoxText::BoxText(const QString& text, QWidget* parent) : QTextEdit(parent)
+{
+    setPlainText(text);
+    setReadOnly(true);
+    setTextInteractionFlags(Qt::TextSelectableByMouse);
+    setFocusPolicy(Qt::NoFocus);  // Return and Space still answer the box's button
+    setFrameStyle(QFrame::NoFrame);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setAutoFillBackground(false);
+    document()->setDocumentMargin(0);
+    setAccessibleName(text);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+int BoxText::wholeHeightForWidth(int width) const
+{
+    QTextDocument measured;
+    measured.setDefaultFont(font());
+    measured.setDocumentMargin(0);
+    measured.setDefaultTextOption(document()->defaultTextOption());
+    measured.setPlainText(toPlainText());
+    measured.setTextWidth(width);
+    return static_cast<int>(std::ceil(measured.size().height()));
+}
+
+int BoxText::tallest() const
+{
+    return screen()->availableGeometry().height() * 2 / 3;
+}
+
+int BoxText::heightForWidth(int width) const
+{
+    return qMin(wholeHeightForWidth(width), tallest());
+}
+
+QSize BoxText::minimumSizeHint() const
+{
+    QTextDocument unwrapped;
+    unwrapped.setDefaultFont(font());
+    unwrapped.setDocumentMargin(0);
+    unwrapped.setPlainText(toPlainText());
+    const int ideal = static_cast<int>(std::ceil(unwrapped.idealWidth())) + 1;
+    const int widest = qMax(usualWidth, widestBox(screen()));
+    int width = qMin(ideal, usualWidth);
+    while (width < qMin(ideal, widest) && wholeHeightForWidth(width) > tallest())
+        width = qMin(width + 50, widest);
+    return {width, heightForWidth(width)};
+}
+
+QSize BoxText::sizeHint() const
+{
+    return minimumSizeHint();
+}
+
+}  // namespace korvalla::ui
