@@ -16,14 +16,43 @@ work=$(mktemp -d)
 app= desktop_server= desktop_manager=
 finish() {
   trap - EXIT TERM INT
-  [ -n "$app" ] && kill "$app" 2>/dev/null
+  stop_process "$app"
   desktop_stop
-  wait 2>/dev/null
+  wait 2>/dev/null || true
   rm -rf "$work"
 }
 trap finish EXIT
 trap 'echo "FAIL: the test ran out of its $desktop_budget s" >&2; exit 1' TERM INT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Runs the command $2... every 0.1 s until it succeeds, for at most $1 seconds; its status is 1 if
+# the command never succeeded. A command that answers 2 cannot succeed any more, and ends the wait.
+wait_for() {
+  local tries=$(($1 * 10)) status
+  shift
+  for ((; tries > 0; tries--)); do
+    status=0
+    "$@" || status=$?
+    [ "$status" -eq 0 ] && return 0
+    [ "$status" -eq 2 ] && return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+# Ends the process $1, if there is one; one that has ended already is no failure.
+stop_process() {
+  if [ -n "$1" ]; then
+    kill "$1" 2>/dev/null || true
+  fi
+}
+
+# Whether the Xvfb just started serves display $1 (2: it has ended).
+x_server_answers() {
+  kill -0 "$desktop_server" 2>/dev/null || return 2
+  [ "$(cat "/tmp/.X$1-lock" 2>/dev/null | tr -d ' \n')" = "$desktop_server" ] &&
+    xdpyinfo -display ":$1" >/dev/null 2>&1
+}
 
 # Starts Xvfb on a free display and prints its number. A display is taken only once its lock file
 # names this server and the server answers there; one that another server holds makes Xvfb give
@@ -33,19 +62,16 @@ start_x_server() {
   for attempt in $(seq 20); do
     display=$((100 + RANDOM % 900))
     [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ] && continue
-    Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    # -noreset: the readiness probe is the server's only client, and a reset when it leaves would
+    # turn away the window manager that connects next.
+    Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
     desktop_server=$!
-    for _ in $(seq 100); do
-      kill -0 "$desktop_server" 2>/dev/null || break
-      if [ "$(cat "/tmp/.X$display-lock" 2>/dev/null | tr -d ' \n')" = "$desktop_server" ] &&
-         xdpyinfo -display ":$display" >/dev/null 2>&1; then
-        echo "$display"
-        return
-      fi
-      sleep 0.1
-    done
-    kill "$desktop_server" 2>/dev/null
-    wait "$desktop_server" 2>/dev/null
+    if wait_for 10 x_server_answers "$display"; then
+      echo "$display"
+      return
+    fi
+    stop_process "$desktop_server"
+    wait "$desktop_server" 2>/dev/null || true
     desktop_server=
   done
   fail "Xvfb found no free display in 20 tries: $(cat "$work/xvfb.log")"
@@ -70,14 +96,17 @@ desktop_start() {
 
   openbox --sm-disable >"$work/openbox.log" 2>&1 &
   desktop_manager=$!
-  for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
-  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' ||
-    fail "openbox did not take the display in 10 s: $(cat "$work/openbox.log")"
+  wait_for 10 window_manager_runs || fail "openbox did not take the display in 10 s: $(cat "$work/openbox.log")"
 }
 
+# Whether the process $1 has ended.
+ended() { ! kill -0 "$1" 2>/dev/null; }
+
+window_manager_runs() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
 desktop_stop() {
-  [ -n "${desktop_manager:-}" ] && kill "$desktop_manager" 2>/dev/null
-  [ -n "${desktop_server:-}" ] && kill "$desktop_server" 2>/dev/null
+  stop_process "${desktop_manager:-}"
+  stop_process "${desktop_server:-}"
   wait ${desktop_manager:-} ${desktop_server:-} 2>/dev/null || true
   desktop_manager= desktop_server=
 }

@@ -16,26 +16,27 @@ head -c 14 /dev/zero | tr '\0' '\001' | dd of="$work/expected" bs=1 seek=$((0x10
 # the menu; $2 says which. A menu is a window of the program's that the window manager does not
 # manage (Qt marks a menu's type only the first time it opens).
 menus_open() {
-  local count id
-  for _ in $(seq 100); do
-    count=0
-    for id in $(xdotool search --onlyvisible --classname "$program_class" 2>/dev/null); do
-      xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: yes' && count=$((count + 1))
-    done
-    [ "$count" -eq "$1" ] && return
-    sleep 0.1
+  wait_for 10 menus_count_is "$1" || fail "$2 did not open within 10 s ($menus menus open)"
+}
+menus_count_is() {
+  local id
+  menus=0
+  for id in $(xdotool search --onlyvisible --classname "$program_class" 2>/dev/null); do
+    if xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: yes'; then
+      menus=$((menus + 1))
+    fi
   done
-  fail "$2 did not open within 10 s ($count menus open)"
+  [ "$menus" -eq "$1" ]
 }
 focused() { xdotool getwindowfocus 2>/dev/null || true; }
 focused_name() { xdotool getwindowfocus getwindowname 2>/dev/null || true; }
 # Waits up to 10 s for the window with id $1 to have the focus; $2 names the window and when.
-expect_focus() {
-  for _ in $(seq 100); do [ "$(focused)" = "$1" ] && return; sleep 0.1; done
-  fail "the focus is not in $2 but in '$(focused_name)'"
-}
+expect_focus() { wait_for 10 focus_is "$1" || fail "the focus is not in $2 but in '$(focused_name)'"; }
+focus_is() { [ "$(focused)" = "$1" ]; }
+focus_named() { [ "$(focused_name)" = "$1" ]; }
 # Waits up to 10 s until no window named $1 is left but the one with id $2.
-gone() { for _ in $(seq 100); do xdotool search --name "^$1\$" | grep -qvx "$2" || return 0; sleep 0.1; done; fail "'$1' did not close"; }
+gone() { wait_for 10 only_window_named "$1" "$2" || fail "'$1' did not close"; }
+only_window_named() { ! xdotool search --name "^$1\$" | grep -qvx "$2"; }
 
 # In the editor, with "Save!" focused as after a load: types 9 as the gold, arms "All Weapons" and
 # presses "Save!".
@@ -48,13 +49,12 @@ edit_and_save() {
 # Waits up to 10 s for a box titled like the editor "Super Korvalla 2" whose id is $1 and prints
 # its id; $2 names the box.
 box_over() {
-  local box=
-  for _ in $(seq 100); do
-    box=$(xdotool search --name '^Super Korvalla 2$' | grep -vx "$1" | head -n 1 || true)
-    [ -n "$box" ] && { echo "$box"; return; }
-    sleep 0.1
-  done
-  fail "no $2 box appeared within 10 s"
+  wait_for 10 box_shown_over "$1" || fail "no $2 box appeared within 10 s"
+  echo "$box"
+}
+box_shown_over() {
+  box=$(xdotool search --name '^Super Korvalla 2$' | grep -vx "$1" | head -n 1 || true)
+  [ -n "$box" ]
 }
 
 # Expects $state to hold the bytes of the file $1; $2 says after what.

@@ -160,10 +160,15 @@ TEST_F(EditorStateTest, SaveGrowsAShortFileToJustPastTheLastByteWritten)
               (Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 7, 7}));
 }
 
+// A save that wrote to some name of its own would land in the working folder, here the test's.
 TEST_F(EditorStateTest, SaveWithoutAPathDoesNothing)
 {
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(localPath(dir.file("")));
     armAll();
-    EXPECT_EQ(state.save().kind, Outcome::Kind::Skipped);
+    const Outcome outcome = state.save();
+    std::filesystem::current_path(before);
+    EXPECT_EQ(outcome.kind, Outcome::Kind::Skipped);
     EXPECT_TRUE(std::filesystem::is_empty(dir.file("")));
 }
 

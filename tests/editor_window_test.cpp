@@ -607,12 +607,17 @@ void EditorWindowTest::fieldBoxRefusesLongPastesAndDrops()
 
 void EditorWindowTest::saveBeforeLoadShowsNothingAndWritesNothing()
 {
+    // A save that wrote to some name of its own would land in the working folder, here the test's.
     TempDir dir;
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(localPath(dir.file("")));
     auto window = openWindow("Snes2");
     QTest::mouseClick(child<QPushButton>(window.get(), "Command3"), Qt::LeftButton);
     QTest::keyClicks(child<FieldBox>(window.get(), "Text1"), "5");
-    QVERIFY(clickSave(window.get()).empty());
-    QVERIFY(std::filesystem::is_empty(dir.file("")));
+    const bool nothingShown = clickSave(window.get()).empty();
+    std::filesystem::current_path(before);
+    QVERIFY(nothingShown);
+    QVERIFY(std::filesystem::is_empty(localPath(dir.file(""))));
 }
 
 void EditorWindowTest::cancelledLoadLeavesNothingToSave()

@@ -38,8 +38,7 @@ xprop -id "$editor" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||
 load_through_dialog() {
   xdotool key alt+f; menus_open 1 '"&File"'
   xdotool key l                         # "&Load"
-  for _ in $(seq 100); do [ "$(focused_name)" = Open ] && break; sleep 0.1; done
-  [ "$(focused_name)" = Open ] || fail "the file dialog did not take the focus within 10 s"
+  wait_for 10 focus_named Open || fail "the file dialog did not take the focus within 10 s"
   xdotool type --delay 5 "$1"
   settle                                # the name's completion list, if any, settles
   xdotool key Return

@@ -68,10 +68,10 @@ main=$(windows "Drevvik's Korvalla Editor")
 class=$(sed -n 's/^StartupWMClass=//p' "$entry")
 xprop -id "$main" WM_CLASS | grep -q "= \"$class\", \"$class\"" ||
   fail "the windows' class is not the desktop entry's StartupWMClass '$class': $(xprop -id "$main" WM_CLASS)"
-for _ in $(seq 100); do [ "$(xdotool getwindowfocus 2>/dev/null)" = "$main" ] && break; sleep 0.1; done
+main_focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$main" ]; }
+wait_for 20 main_focused || fail "the main window did not take the focus within 20 s"
 xdotool key alt+F4                      # openbox closes the focused window
-for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app" 2>/dev/null && fail "the program did not end when its main window was closed"
+wait_for 20 ended "$app" || fail "the program did not end within 20 s of its main window's closing"
 wait "$app" || fail "the program ended with status $?: $(cat "$work/program.log")"
 app=
 echo "package: 1 passed, 0 failed"

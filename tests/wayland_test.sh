@@ -18,27 +18,25 @@ weston_start() {
   weston --backend=x11-backend.so --socket=$socket --width=1024 --height=768 --idle-time=0 "$@" \
     >"$work/weston.log" 2>&1 &
   desktop_manager=$!
-  for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/$socket" ] && break; sleep 0.1; done
-  [ -S "$XDG_RUNTIME_DIR/$socket" ] || fail "weston did not start within 10 s: $(cat "$work/weston.log")"
+  wait_for 10 test -S "$XDG_RUNTIME_DIR/$socket" || fail "weston did not start within 10 s: $(cat "$work/weston.log")"
   export WAYLAND_DISPLAY=$socket
   xwayland=
   if [ "${1:-}" = --xwayland ]; then
-    for _ in $(seq 100); do
-      xwayland=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$work/weston.log")
-      [ -n "$xwayland" ] && break
-      sleep 0.1
-    done
-    [ -n "$xwayland" ] || fail "weston offered no XWayland within 10 s: $(cat "$work/weston.log")"
+    wait_for 10 xwayland_listens || fail "weston offered no XWayland within 10 s: $(cat "$work/weston.log")"
   fi
   # weston takes the keyboard from X once its window has the X focus.
-  local output=
-  for _ in $(seq 100); do
-    output=$(xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) "Weston Compositor.*/\1/p')
-    [ -n "$output" ] && break
-    sleep 0.1
-  done
-  [ -n "$output" ] || fail "weston's window did not appear within 10 s"
+  output=
+  wait_for 10 weston_window_shown || fail "weston's window did not appear within 10 s"
   xdotool windowfocus "$output" mousemove 512 384
+}
+
+xwayland_listens() {
+  xwayland=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$work/weston.log")
+  [ -n "$xwayland" ]
+}
+weston_window_shown() {
+  output=$(xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) "Weston Compositor.*/\1/p')
+  [ -n "$output" ]
 }
 
 weston_stop() {
@@ -52,15 +50,17 @@ start_program() {
   WAYLAND_DEBUG=1 "$program" >"$program_log" 2>&1 &
   app=$!
 }
-stop_program() { kill "$app" 2>/dev/null; wait "$app" 2>/dev/null || true; app=; }
+stop_program() { stop_process "$app"; wait "$app" 2>/dev/null || true; app=; }
+titled_on_wayland() { grep -q 'xdg_toplevel@[0-9]*\.set_title("Drevvik' "$program_log"; }
 
 weston_start
 (unset DISPLAY; QT_QPA_PLATFORM=wayland "$platform_test") >"$work/native.log" 2>&1 ||
   fail "the platform test failed on Wayland: $(grep -v -e '^QWARN' -e '^QDEBUG' "$work/native.log" | tail -n 20)"
 (unset DISPLAY; start_program
- for _ in $(seq 100); do grep -q 'xdg_toplevel@[0-9]*\.set_title("Drevvik' "$program_log" && break; sleep 0.1; done
+ shown=0
+ wait_for 10 titled_on_wayland || shown=$?
  stop_program
- grep -q 'xdg_toplevel@[0-9]*\.set_title("Drevvik' "$program_log" ||
+ [ "$shown" -eq 0 ] ||
    fail "the program showed no main window on Wayland within 10 s: $(tail -n 5 "$program_log")"
  grep -q 'set_app_id("org.korvalla.Editor")' "$program_log" ||
    fail "the program does not name itself org.korvalla.Editor on Wayland: $(grep set_app_id "$program_log")")

@@ -37,12 +37,9 @@ app=$!
 
 # Waits up to 10 s for the X focus to be in one of the program's windows; $1 says when.
 expect_program_focus() {
-  for _ in $(seq 100); do
-    xdotool search --classname "$program_class" 2>/dev/null | grep -qx "$(focused)" && return
-    sleep 0.1
-  done
-  fail "no window of the program has the focus $1 ('$(focused_name)' has it)"
+  wait_for 10 program_focused || fail "no window of the program has the focus $1 ('$(focused_name)' has it)"
 }
+program_focused() { xdotool search --classname "$program_class" 2>/dev/null | grep -qx "$(focused)"; }
 transient_of() { xprop -id "$1" WM_TRANSIENT_FOR 2>/dev/null | grep -o '0x[0-9a-f]*$' || true; }
 
 main=$(windows "Drevvik's Korvalla Editor" | head -n 1)
@@ -65,17 +62,15 @@ xprop -id "$editor" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||
 xdotool key alt+f; menus_open 1 '"&File"'
 xdotool key l                           # "&Load": the Windows file dialog
 dialog=
-for _ in $(seq 100); do
+editors_dialog_focused() {
   dialog=$(focused)
-  [ -n "$dialog" ] && [ "$(transient_of "$dialog")" = "$(printf '0x%x' "$editor")" ] && break
-  dialog=
-  sleep 0.1
-done
-[ -n "$dialog" ] || fail "the editor's file dialog did not take the focus within 10 s ('$(focused_name)' has it)"
+  [ -n "$dialog" ] && [ "$(transient_of "$dialog")" = "$(printf '0x%x' "$editor")" ]
+}
+wait_for 10 editors_dialog_focused || fail "the editor's file dialog did not take the focus within 10 s ('$(focused_name)' has it)"
 xdotool type --delay 5 "Z:${state//\//\\}"
 xdotool key Return
-for _ in $(seq 100); do xwininfo -id "$dialog" >/dev/null 2>&1 || break; sleep 0.1; done
-xwininfo -id "$dialog" >/dev/null 2>&1 && fail "the file dialog did not close"
+window_closed() { ! xwininfo -id "$1" >/dev/null 2>&1; }
+wait_for 10 window_closed "$dialog" || fail "the file dialog did not close"
 click_editor_unless_focused 1
 expect_focus "$editor" "the editor after the file dialog and a click on it"
 

@@ -36,16 +36,15 @@ xdotool windowactivate --sync "$main"
 xdotool key alt+f
 sleep 0.5
 xdotool key x                             # "E&xit"
-for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app" 2>/dev/null && fail "the installed program did not end after E&xit"
+wait_for 10 ended "$app" || fail "the installed program did not end after E&xit"
 wait "$app" || fail "the installed program ended with status $?: $(cat "$work/program.log")"
 app=
 
 # The uninstaller runs on from a copy of itself in the temporary folder, after Uninstall.exe ends;
 # its last step is the installed programs' entry.
 wine "$folder/Uninstall.exe" /S
-for _ in $(seq 300); do wine reg query "$key" >/dev/null 2>&1 || break; sleep 0.1; done
-wine reg query "$key" >/dev/null 2>&1 && fail "the uninstaller left the installed programs' entry"
+entry_gone() { ! wine reg query "$key" >/dev/null 2>&1; }
+wait_for 30 entry_gone || fail "the uninstaller left the installed programs' entry"
 files_now >"$work/after"
 left=$(comm -13 "$work/before" "$work/after")
 [ -z "$left" ] || fail "the uninstaller left files behind: $left"
