@@ -279,6 +279,7 @@ private slots:
     void theDialogOffersTheFileInUse();
     void theHiddenDialogWatchesNoFolder();
     void openAndSaveShortcutsWorkFromAFieldBox();
+    void aValueShowsFromItsFirstDigitOnceTheFocusLeaves();
 };
 
 void EditorWindowTest::looksLikeItsTable_data()
@@ -1127,6 +1128,26 @@ void EditorWindowTest::openAndSaveShortcutsWorkFromAFieldBox()
     QCOMPARE(saveBoxes[0].text, QString("Saved!"));
     QCOMPARE(readFile(path)[0xF20], std::uint8_t(8));
     QCOMPARE(lives->text(), QString("8"));
+}
+
+// The boxes are narrower than "255": the focus leaving one (after a Tab through it, say) must not
+// leave it showing "55".
+void EditorWindowTest::aValueShowsFromItsFirstDigitOnceTheFocusLeaves()
+{
+    auto window = openWindow("Nes1");
+    auto* box = child<FieldBox>(window.get(), "Text1");
+    box->setText("255");
+    box->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(box->hasFocus());
+    QTest::keyClick(box, Qt::Key_End);
+    const int endAt = box->inputMethodQuery(Qt::ImCursorRectangle).toRect().left();
+    QTest::keyClick(box, Qt::Key_Tab);
+    QTRY_VERIFY(!box->hasFocus());
+    QCOMPARE(box->cursorPosition(), 0);
+    const int shownAt = box->inputMethodQuery(Qt::ImCursorRectangle).toRect().left();
+    QVERIFY2(shownAt < endAt, qPrintable(QString("the first digit is at %1, the end was at %2").arg(shownAt).arg(endAt)));
+    QVERIFY(shownAt <= box->contentsRect().left() + 4);
+    QCOMPARE(box->text(), QString("255"));
 }
 
 QTEST_MAIN(EditorWindowTest)

@@ -1,6 +1,7 @@
 #include "ui/field_box.h"
 
 #include <QDragEnterEvent>
+#include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QMimeData>
 
@@ -51,6 +52,34 @@ void FieldBox::inputMethodEvent(QInputMethodEvent* event)
 {
     composing_ = !event->preeditString().isEmpty();
     QLineEdit::inputMethodEvent(event);
+}
+
+// A value wider than the box shows from its first digit whenever the box has not the focus: "255"
+// must not read "55" once a Tab has gone through it.
+void FieldBox::focusOutEvent(QFocusEvent* event)
+{
+    leftAt_ = cursorPosition();
+    leftSelectionStart_ = selectionStart();
+    leftSelectionLength_ = static_cast<int>(selectedText().size());
+    QLineEdit::focusOutEvent(event);
+    // A selection the focus leaves behind (a box opened over the window) stays, its caret first.
+    if (hasSelectedText())
+        setSelection(selectionEnd(), -static_cast<int>(selectedText().size()));
+    else
+        setCursorPosition(0);
+}
+
+void FieldBox::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    // Tab selects the whole value and a click puts the caret where it points, as ever; a focus
+    // given back by the window or a menu finds the caret where the player left it.
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        return;
+    if (leftSelectionStart_ >= 0 && leftSelectionLength_ > 0)
+        setSelection(leftSelectionStart_, leftSelectionLength_);
+    else
+        setCursorPosition(leftAt_);
 }
 
 void FieldBox::rememberText()

@@ -17,6 +17,8 @@ public:
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void checkEdit(const QString& edited);
@@ -28,6 +30,11 @@ private:
     int cursor_ = 0;
     int selectionStart_ = -1;
     int selectionLength_ = 0;
+    // The caret and selection as the focus left them, for a focus that comes back from a menu or
+    // another window.
+    int leftAt_ = 0;
+    int leftSelectionStart_ = -1;
+    int leftSelectionLength_ = 0;
 };
 
 }  // namespace korvalla::ui
