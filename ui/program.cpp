@@ -19,7 +19,7 @@ void takeFocusBack(QWidget* window, const QPointer<QWidget>& focused)
 {
     window->activateWindow();
     if (focused)
-        focused->setFocus();
+        focused->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 // Puts `text` in the place of the box's label that shows it. A message box wraps its own text
