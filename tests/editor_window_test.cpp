@@ -278,6 +278,7 @@ private slots:
     void boxesShowFileNamesAsTheyAre();
     void theDialogOffersTheFileInUse();
     void theHiddenDialogWatchesNoFolder();
+    void theDialogListsTheFilesOfItsFolderAtEachShowing();
     void openAndSaveShortcutsWorkFromAFieldBox();
     void aValueShowsFromItsFirstDigitOnceTheFocusLeaves();
 };
@@ -633,7 +634,7 @@ void EditorWindowTest::cancelledLoadLeavesNothingToSave()
              QString::number(patternBytes(0x2100)[0x203F]));
     QVERIFY(clickSave(window.get()).empty());
     QVERIFY(readFile(path) == patternBytes(0x2100));
-    QCOMPARE(window->findChildren<QFileDialog*>().size(), 1);  // one dialog, kept
+    QVERIFY(window->findChildren<QFileDialog*>().isEmpty());  // each showing's dialog ends with it
 }
 
 void EditorWindowTest::aNewNameIsCreatedAndLoadsAsZeros()
@@ -1102,6 +1103,23 @@ void EditorWindowTest::theHiddenDialogWatchesNoFolder()
                      QString::fromStdString(path));
     QTRY_COMPARE(*watchedFolders(), before);
     QVERIFY2(whileShown > before, "the shown dialog watches the folder it lists");
+}
+
+// An emulator saves into the folder between two loads, and while the dialog shows.
+void EditorWindowTest::theDialogListsTheFilesOfItsFolderAtEachShowing()
+{
+    TempDir dir;
+    const std::string path = dir.file("first.ss0");
+    writeFile(path, Bytes(0x2800, 0));
+    auto window = openWindow("Nes2");
+    load(window.get(), "MenuFileload", path);
+    auto loadAction = [&] { action(window.get(), "MenuFileload")->trigger(); };
+    QCOMPARE(unlistedByFileDialog(loadAction, {"first.ss0"}), QStringList());
+
+    writeFile(dir.file("between.ss0"), Bytes(0x2800, 0));
+    QCOMPARE(unlistedByFileDialog(loadAction, {"first.ss0", "between.ss0"}), QStringList());
+    QCOMPARE(unlistedByFileDialog(loadAction, {"while.ss0"}, [&] { writeFile(dir.file("while.ss0"), {}); }),
+             QStringList());
 }
 
 void EditorWindowTest::openAndSaveShortcutsWorkFromAFieldBox()

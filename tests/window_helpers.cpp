@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -133,6 +134,27 @@ std::vector<SeenBox> answerFileDialog(const std::function<void()>& action, const
 std::vector<SeenBox> acceptOfferedFile(const std::function<void()>& action)
 {
     return answerFileDialogWith(action, std::nullopt);
+}
+
+QStringList unlistedByFileDialog(const std::function<void()>& action, const QStringList& names,
+                                 const std::function<void()>& whileShown)
+{
+    QStringList unlisted = names;
+    whileRunning(action, [&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (!dialog)
+            return;
+        if (whileShown)
+            whileShown();
+        auto* list = dialog->findChild<QListView*>("listView");
+        QTest::qWaitFor([&] {
+            for (int row = 0; list && row < list->model()->rowCount(list->rootIndex()); ++row)
+                unlisted.removeAll(list->model()->index(row, 0, list->rootIndex()).data().toString());
+            return unlisted.isEmpty();
+        }, 5000);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    return unlisted;
 }
 
 namespace {

@@ -33,6 +33,11 @@ std::vector<SeenBox> answerFileDialog(const std::function<void()>& action, const
 // Runs `action`, which opens the open-file dialog, and presses Return on the name it offers.
 std::vector<SeenBox> acceptOfferedFile(const std::function<void()>& action);
 
+// Runs `action`, which opens the open-file dialog, then `whileShown`, and cancels the dialog once
+// it lists each of `names` in its folder, or after 5 s; gives the names it did not list.
+QStringList unlistedByFileDialog(const std::function<void()>& action, const QStringList& names,
+                                 const std::function<void()>& whileShown = {});
+
 template <typename Widget>
 Widget* child(QWidget* parent, const char* name)
 {

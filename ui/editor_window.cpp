@@ -11,7 +11,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
-#include <QFileSystemModel>
 #include <QMimeData>
 #include <QLabel>
 #include <QMenuBar>
@@ -187,31 +186,20 @@ void EditorWindow::bindToTable(const EditorLayout& layout)
     addAction(saveShortcut);
 }
 
+// A dialog of its own at each showing lists the folder as it is then, and watches it for new files
+// only while it shows: between loads, an emulator saving there costs nothing.
 void EditorWindow::loadFile()
 {
-    if (!fileDialog_) {
-        fileDialog_ = new QFileDialog(this);
-        fileDialog_->setObjectName("CommonDialog1");
-        fileDialog_->setAcceptMode(QFileDialog::AcceptOpen);
-        fileDialog_->setFileMode(QFileDialog::AnyFile);  // a new name is created by the load
-        // The detail view's header draws new images into Qt's cache at every showing.
-        fileDialog_->setViewMode(QFileDialog::List);
-    }
-    // Offers the file in use again; setting the name also drops what the name box kept for its
-    // own undo, which would otherwise grow with every load.
+    QFileDialog dialog(this);
+    dialog.setObjectName("CommonDialog1");
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);  // a new name is created by the load
+    // The detail view's header draws new images into Qt's cache at every showing.
+    dialog.setViewMode(QFileDialog::List);
+    // Offers the file in use again.
     if (!state_.currentPath().empty())
-        fileDialog_->selectFile(nameText(state_.currentPath()));
-    // The dialog's file list watches the folders it showed; hidden, it stops, so that files
-    // changing there (the emulator saving, say) cost nothing between loads.
-    auto* files = fileDialog_->findChild<QFileSystemModel*>();
-    if (files)
-        files->setOption(QFileSystemModel::DontWatchForChanges, false);
-    const QString name = runModal(*fileDialog_, this) == QDialog::Accepted
-                             ? fileDialog_->selectedFiles().value(0)
-                             : QString();
-    if (files)
-        files->setOption(QFileSystemModel::DontWatchForChanges, true);
-
+        dialog.selectFile(nameText(state_.currentPath()));
+    const QString name = runModal(dialog, this) == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     load(fileNameBytes(name), MissingFile::Create);
 }
 

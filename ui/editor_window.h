@@ -10,7 +10,6 @@
 #include <vector>
 
 class QAction;
-class QFileDialog;
 class QMimeData;
 class QPushButton;
 
@@ -54,7 +53,6 @@ private:
     std::vector<FieldBox*> fieldBoxes_;
     std::vector<QPushButton*> cheatButtons_;
     QAction* undoEntry_ = nullptr;
-    QFileDialog* fileDialog_ = nullptr;  // made on the first load, kept for the window's life
 };
 
 }  // namespace korvalla::ui
