@@ -730,7 +730,7 @@ void EditorWindowTest::helpShowsTheHelpText()
 {
     QFETCH(QString, id);
     auto window = openWindow(id.toUtf8().constData());
-    const auto boxes = boxesShownBy([&] { clickMenuBarEntry(window.get(), "help"); });
+    const auto boxes = boxesShownBy([&] { clickMenuBarEntry(window.get(), "help"); }, 1);
     QCOMPARE(boxes.size(), std::size_t(1));
     QCOMPARE(boxes[0].title, QString("Korvalla Editor"));
     QCOMPARE(boxes[0].text, QString("I need some more offsets for this game, can anybody Help?\r\n"));
@@ -738,14 +738,20 @@ void EditorWindowTest::helpShowsTheHelpText()
     QCOMPARE(boxes[0].buttonCount, 1);
 }
 
+// The focus comes back to the control that had it, as after every other box, so that the next key
+// goes there and not to the menu bar.
 void EditorWindowTest::helpFiresFromTheKeyboard()
 {
     auto window = openWindow("Nes1");
+    auto* lives = child<FieldBox>(window.get(), "Text1");
+    lives->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), lives);
     // Alt+F opens "&File"; Right moves along the menu bar to "Help!".
     const auto boxes = boxesShownBy(
-        [&] { fireMenuBarEntryByKeyboard(window.get(), Qt::Key_F, Qt::Key_Right); });
+        [&] { fireMenuBarEntryByKeyboard(window.get(), Qt::Key_F, Qt::Key_Right); }, 1);
     QCOMPARE(boxes.size(), std::size_t(1));
     QCOMPARE(boxes[0].title, QString("Korvalla Editor"));
+    QTRY_COMPARE(QApplication::focusWidget(), lives);
 }
 
 void EditorWindowTest::exitClosesEveryWindow()

@@ -86,10 +86,13 @@ void answerBox(QMessageBox* box, std::vector<SeenBox>& seen)
 
 }  // namespace
 
-std::vector<SeenBox> boxesShownBy(const std::function<void()>& action)
+std::vector<SeenBox> boxesShownBy(const std::function<void()>& action, std::size_t expected)
 {
     std::vector<SeenBox> seen;
-    whileRunning(action, [&](QWidget* modal) {
+    whileRunning([&] {
+        action();
+        QTest::qWaitFor([&] { return seen.size() >= expected; }, 5000);
+    }, [&](QWidget* modal) {
         if (auto* box = qobject_cast<QMessageBox*>(modal))
             answerBox(box, seen);
     });

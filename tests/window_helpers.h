@@ -23,8 +23,9 @@ struct SeenBox {
     bool fitsOnScreen;  // the box lies on the screen and shows all of its text
 };
 
-// Runs `action` and answers every message box it opens with its OK button, as a user would.
-std::vector<SeenBox> boxesShownBy(const std::function<void()>& action);
+// Runs `action` and answers every message box it opens with its OK button, as a user would. For an
+// action whose box comes once it has returned, waits up to 5 s for `expected` boxes.
+std::vector<SeenBox> boxesShownBy(const std::function<void()>& action, std::size_t expected = 0);
 
 // Runs `action`, which opens the open-file dialog, and pastes `path` into the dialog and presses
 // Return; an empty path cancels the dialog. Message boxes that follow are answered and returned.

@@ -118,7 +118,9 @@ void EditorWindow::buildMenus(const EditorLayout& layout)
     QAction* exit = file->addAction(tr("E&xit"), this, &endProgram);
     exit->setObjectName(layout.exitEntry);
     if (state_.definition().helpText) {
-        QAction* help = menuBar()->addAction(tr("Help!"), this, &EditorWindow::showHelp);
+        // Queued: an entry of the menu bar itself fires while the bar still holds the focus it
+        // took for the keys, and the box would give the focus back to the bar.
+        QAction* help = menuBar()->addAction(tr("Help!"), this, &EditorWindow::showHelp, Qt::QueuedConnection);
         help->setObjectName(layout.helpEntry);
     }
 }
