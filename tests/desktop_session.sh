@@ -91,12 +91,20 @@ desktop_folders_and_x_server() {
   export DISPLAY=:$(cat "$work/display")
 }
 
+# Starts the desktop with the window manager $desktop_window_manager: openbox (the default), xfwm4
+# or metacity.
 desktop_start() {
   desktop_folders_and_x_server
 
-  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  local manager=${desktop_window_manager:-openbox}
+  case "$manager" in
+    openbox) openbox --sm-disable ;;
+    xfwm4) dbus-run-session -- xfwm4 --compositor=off --sm-client-disable ;;  # its settings come over D-Bus
+    metacity) metacity --no-composite --sm-disable ;;
+    *) fail "no such window manager here: $manager" ;;
+  esac >"$work/window-manager.log" 2>&1 &
   desktop_manager=$!
-  wait_for 10 window_manager_runs || fail "openbox did not take the display in 10 s: $(cat "$work/openbox.log")"
+  wait_for 10 window_manager_runs || fail "$manager did not take the display in 10 s: $(cat "$work/window-manager.log")"
 }
 
 # Whether the process $1 has ended.

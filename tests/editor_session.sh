@@ -46,14 +46,14 @@ edit_and_save() {
   xdotool key shift+Tab shift+Tab space   # "Save!"
 }
 
-# Waits up to 10 s for a box titled like the editor "Super Korvalla 2" whose id is $1 and prints
-# its id; $2 names the box.
+# Waits up to 10 s for a box titled $1 like the editor whose id is $2 and prints its id; $3 names
+# the box.
 box_over() {
-  wait_for 10 box_shown_over "$1" || fail "no $2 box appeared within 10 s"
+  wait_for 10 box_shown_over "$1" "$2" || fail "no $3 box titled '$1' appeared within 10 s"
   echo "$box"
 }
 box_shown_over() {
-  box=$(xdotool search --name '^Super Korvalla 2$' | grep -vx "$1" | head -n 1 || true)
+  box=$(xdotool search --name "^$1\$" | grep -vx "$2" | head -n 1 || true)
   [ -n "$box" ]
 }
 
@@ -67,8 +67,7 @@ expect_state() {
 exit_program() {
   xdotool key alt+f; menus_open 1 '"&File"'
   xdotool key x                           # "E&xit" ends the program
-  for _ in $(seq $(($1 * 10))); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$app" 2>/dev/null && fail "the program did not end after E&xit"
+  wait_for "$1" ended "$app" || fail "the program did not end after E&xit"
   wait "$app" || fail "the program ended with status $?: $(cat "$work/program.log")"
   app=
 }

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Drives the built program in a real X server under the openbox window manager, by keyboard only,
-# as a player would: opens "Super Korvalla 2" (a window kept out of the task bar), loads a save
-# state through the file dialog, types a gold value, arms a cheat, saves, dismisses the "Saved!"
-# box, checks the file's bytes, takes the save back with "&Undo Save", checks that the file is as it
-# was; then loads a state that the bsnes-mercury core wrote, edits and saves it the same way, and
-# leaves through "E&xit", after which the core loads the state and must show the edited values.
+# Drives the built program in a real X server under a window manager ($desktop_window_manager:
+# openbox, xfwm4 or metacity), by keyboard only, as a player would: opens "Super Korvalla 2" (a
+# window kept out of the task bar), loads a save state through the file dialog, types a gold value,
+# arms a cheat, saves, dismisses the "Saved!" box, checks the file's bytes, takes the save back with
+# "&Undo Save", checks that the file is as it was; then loads a state that the bsnes-mercury core
+# wrote, edits and saves it the same way. Korvalla 4T and Korvalla 1 then save into one file, the
+# player picks windows right after boxes close, and the undo asked for in Korvalla 4T is its own.
+# It leaves through "E&xit", after which the core loads the state and must show the edited values.
 # After each dialog the focus must come back to the editor by itself.
 # Usage: end_to_end_test.sh PROGRAM EMULATOR-TOOLS (as for emulators/emulator_test.sh)
 set -euo pipefail
@@ -50,14 +52,14 @@ load_through_dialog "$state" "$editor"
 edit_and_save
 
 # Waits for a box titled like the editor, expects it to have the focus, and dismisses it; $1 names
-# it.
+# it; $2 and $3 are the editor's title and id, "Super Korvalla 2" by default.
 answer_box() {
-  local box
-  box=$(box_over "$editor" "$1")
+  local box title=${2:-Super Korvalla 2} id=${3:-$editor}
+  box=$(box_over "$title" "$id" "$1")
   expect_focus "$box" "its $1 box"
   xdotool key Return
-  gone "Super Korvalla 2" "$editor"
-  expect_focus "$editor" "the editor after the $1 box"
+  gone "$title" "$id"
+  expect_focus "$id" "the editor after the $1 box"
 }
 answer_box '"Saved!"'
 expect_state "$work/expected" "the save"
@@ -72,6 +74,61 @@ core=/usr/lib/x86_64-linux-gnu/libretro/bsnes_mercury_balanced_libretro.so
 load_through_dialog "$work/probe.bst" "$editor"
 xdotool key Tab ctrl+a 9 shift+Tab space  # the gold, then "Save!"; "All Weapons" is still armed
 answer_box '"Saved!"'
+
+# Two editors on one file, and the player's own picks of a window right after a box closes.
+nes=$work/korvalla.ss0
+head -c $((0x2800)) /dev/zero >"$nes"
+# Opens the NES editor $1 steps down the "Nes" menu of the main window's "&Editors".
+open_nes_editor() {
+  xdotool windowactivate --sync "$main"
+  expect_focus "$main" "the main window, picked"
+  xdotool key alt+e; menus_open 1 '"&Editors"'
+  xdotool key Right; menus_open 2 '"Nes"'
+  for ((step = 0; step < $1; step++)); do xdotool key Down; done
+  xdotool key Return
+}
+open_nes_editor 3
+korvalla4=$(windows "Korvalla 4T")
+expect_focus "$korvalla4" "Korvalla 4T once it opened"
+load_through_dialog "$nes" "$korvalla4"
+xdotool key Tab space ctrl+s            # arms "All Items" and saves
+answer_box '"Saved!"' "Korvalla 4T" "$korvalla4"
+cp "$nes" "$work/korvalla4-saved"
+open_nes_editor 0
+korvalla1=$(windows "Korvalla 1")
+expect_focus "$korvalla1" "Korvalla 1 once it opened"
+load_through_dialog "$nes" "$korvalla1"
+xdotool key ctrl+a 7 ctrl+s             # 7 lives, saved over Korvalla 4T's save
+answer_box '"Saved!"' "Korvalla 1" "$korvalla1"
+cp "$nes" "$work/korvalla1-saved"
+cmp -s "$work/korvalla1-saved" "$work/korvalla4-saved" && fail "Korvalla 1's save changed nothing"
+
+# At once after a box closes, the player picks the main window (as from a task bar or Alt+Tab),
+# 50, 200 or 400 ms later; it must keep the focus, also past the moment the window manager takes to
+# fall back.
+for delay in 0.05 0.2 0.4; do
+  xdotool windowactivate --sync "$korvalla1"
+  expect_focus "$korvalla1" "Korvalla 1, picked"
+  xdotool key ctrl+s
+  box=$(box_over "Korvalla 1" "$korvalla1" '"Saved!"')
+  expect_focus "$box" 'the "Saved!" box'
+  xdotool key Return
+  sleep "$delay"
+  xdotool windowactivate "$main"
+  sleep 1
+  focus_is "$main" || fail "the main window, picked $delay s after a box closed, lost the focus to '$(focused_name)'"
+done
+
+# The player picks Korvalla 4T and asks for its undo at once: the undo is Korvalla 4T's own, which
+# is refused, since Korvalla 1 saved after it; Korvalla 1's save stays.
+xdotool windowactivate --sync "$korvalla4"
+xdotool key alt+f; menus_open 1 '"&File"'
+xdotool key u                           # "&Undo Save"
+box=$(box_over "Korvalla 4T" "$korvalla4" "undo")
+expect_focus "$box" "Korvalla 4T's undo box"
+xdotool key Return
+gone "Korvalla 4T" "$korvalla4"
+cmp "$nes" "$work/korvalla1-saved" || fail "the undo picked in Korvalla 4T changed the file"
 
 exit_program 10
 

@@ -80,7 +80,7 @@ edit_and_save
 # has the keys (X may show the focus on the main window, where wine's keys go to Windows' active
 # window); $1 names it. The keys then go to the editor, which the steps that follow show.
 answer_box() {
-  box_over "$editor" "$1" >/dev/null
+  box_over "Super Korvalla 2" "$editor" "$1" >/dev/null
   sleep 0.3                             # lets the box become Windows' active window
   xdotool key Return
   gone "Super Korvalla 2" "$editor"

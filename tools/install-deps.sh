@@ -8,7 +8,8 @@ package=(dpkg-dev file lintian)
 # The emulators judge the edited save states; cc65 assembles their test cartridges.
 emulators=(cc65 fceux mednafen retroarch libretro-nestopia libretro-core-info libretro-bsnes-mercury-accuracy
            libretro-bsnes-mercury-balanced libretro-bsnes-mercury-performance)
-test=(libgtest-dev xvfb xdotool x11-utils openbox weston xwayland desktop-file-utils appstream mandoc fonts-noto-core
+test=(libgtest-dev xvfb xdotool x11-utils openbox xfwm4 metacity dbus-daemon weston xwayland desktop-file-utils appstream
+      mandoc fonts-noto-core
       "${emulators[@]}" "${package[@]}")
 bench=(libbenchmark-dev xvfb)
 # Qt for Windows is built from Debian's qt6-base source with the machine's Qt tools; the setup is

@@ -3,12 +3,12 @@
 #include "ui/box_text.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 namespace korvalla::ui {
@@ -21,6 +21,41 @@ void takeFocusBack(QWidget* window, const QPointer<QWidget>& focused)
     if (focused)
         focused->setFocus(Qt::ActiveWindowFocusReason);
 }
+
+// When a dialog closes, the window manager passes the focus on by itself, and openbox, xfwm4 and
+// metacity never pass it to a window kept out of the task bar, as the editors are: they pass it to
+// the main window. The window asks for the focus back at once; xfwm4 may pass it on only after
+// that request, or drop the request. So until the window is active again, the window manager's
+// pick of another window of the program is taken back; the player's own pick is not: once the
+// window is active again, or the player has pressed a key or a button, or after half a second,
+// whatever becomes active stays so.
+class FocusReturn : public QObject {
+public:
+    FocusReturn(QWidget* window, const QPointer<QWidget>& focused) : QObject(window), window_(window), focused_(focused)
+    {
+        qApp->installEventFilter(this);
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
+            if (now == window_->windowHandle())
+                deleteLater();
+            else if (now && QGuiApplication::modalWindow() == nullptr)
+                takeFocusBack(window_, focused_);
+        });
+        QTimer::singleShot(500, this, [this] { deleteLater(); });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::KeyPress || type == QEvent::NonClientAreaMouseButtonPress)
+            deleteLater();
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    QPointer<QWidget> focused_;
+};
 
 // Puts `text` in the place of the box's label that shows it. A message box wraps its own text
 // anywhere once it is wider than the box may be, but its informative text only between words.
@@ -74,21 +109,8 @@ int runModal(QDialog& dialog, QWidget* window)
         if (!popup->close())
             break;
     }
-    // When a dialog closes, window managers such as openbox pass the focus to a window that is in
-    // the task bar, skipping one that is kept out of it; so the window takes the focus back. They
-    // may also do so a moment after they have seen that request, once the focus has fallen back
-    // to whatever lies under the pointer; a focus that lands on another window of the program
-    // within that moment is taken back again.
     takeFocusBack(window, focused);
-    auto* watch = new QObject(window);
-    QElapsedTimer since;
-    since.start();
-    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, watch, [=](QWindow* now) {
-        if (since.elapsed() > 500)
-            watch->deleteLater();
-        else if (now && now != window->windowHandle() && QGuiApplication::modalWindow() == nullptr)
-            takeFocusBack(window, focused);
-    });
+    new FocusReturn(window, focused);
     return result;
 }
 
