@@ -1,4 +1,5 @@
 #include "core/file_calls.h"
+#include "core/platform_path.h"
 
 #include <cerrno>
 #include <csignal>
@@ -219,6 +220,16 @@ FileCalls& platformFileCalls()
 void ignoreFileSizeLimitSignal()
 {
     std::signal(SIGXFSZ, SIG_IGN);
+}
+
+std::filesystem::path platformPath(const std::string& name)
+{
+    return name;
+}
+
+std::string nameOfPath(const std::filesystem::path& path)
+{
+    return path.string();
 }
 
 }  // namespace korvalla

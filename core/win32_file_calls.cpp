@@ -1,4 +1,5 @@
 #include "core/file_calls.h"
+#include "core/platform_path.h"
 
 #include <algorithm>
 #include <cstring>
@@ -247,6 +248,17 @@ FileCalls& platformFileCalls()
 // Windows has no file-size limit that ends a program; a write past a volume's limit just fails.
 void ignoreFileSizeLimitSignal()
 {
+}
+
+std::filesystem::path platformPath(const std::string& name)
+{
+    return std::u8string(name.begin(), name.end());
+}
+
+std::string nameOfPath(const std::filesystem::path& path)
+{
+    const std::u8string name = path.u8string();
+    return {name.begin(), name.end()};
 }
 
 }  // namespace korvalla

@@ -50,7 +50,7 @@ protected:
     std::vector<std::string> folder() const
     {
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(localPath(path).parent_path()))
+        for (const auto& entry : std::filesystem::directory_iterator(platformPath(path).parent_path()))
             names.push_back(entry.path().filename().string());
         return names;
     }
@@ -112,11 +112,11 @@ TEST(ContainerRewrite, KeepsTheOldFilesPermissions)
     TempDir dir;
     const std::string path = dir.file("game.fc0");
     writeFile(path, fixtureBytes("fceux.fc0"));
-    std::filesystem::permissions(localPath(path), std::filesystem::perms(0640));
+    std::filesystem::permissions(platformPath(path), std::filesystem::perms(0640));
     EditorState state(gameEditor("Nes1"));
     ASSERT_EQ(state.load(path).kind, Outcome::Kind::Done);
     ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
-    EXPECT_EQ(std::filesystem::status(localPath(path)).permissions(), std::filesystem::perms(0640));
+    EXPECT_EQ(std::filesystem::status(platformPath(path)).permissions(), std::filesystem::perms(0640));
 }
 
 }  // namespace

@@ -155,11 +155,11 @@ TEST_P(ContainerOfTheGamesConsole, UndoIsRefusedOnceTheFileChanged)
 TEST_P(ContainerOfTheGamesConsole, ASaveNeverCreatesAFileThatWentAway)
 {
     ASSERT_EQ(state.load(path).kind, Outcome::Kind::Done);
-    std::filesystem::remove(testing::localPath(path));
+    std::filesystem::remove(platformPath(path));
     const Outcome saved = state.save();
     EXPECT_EQ(saved.kind, Outcome::Kind::Failed);
     EXPECT_EQ(saved.message, "Could not open " + inQuotes(path) + ": No such file or directory. Nothing was written.");
-    EXPECT_FALSE(std::filesystem::exists(testing::localPath(path)));
+    EXPECT_FALSE(std::filesystem::exists(platformPath(path)));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryState, ContainerOfTheGamesConsole, ::testing::ValuesIn(casesWhere(true)));

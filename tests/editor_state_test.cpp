@@ -164,7 +164,7 @@ TEST_F(EditorStateTest, SaveGrowsAShortFileToJustPastTheLastByteWritten)
 TEST_F(EditorStateTest, SaveWithoutAPathDoesNothing)
 {
     const std::filesystem::path before = std::filesystem::current_path();
-    std::filesystem::current_path(localPath(dir.file("")));
+    std::filesystem::current_path(platformPath(dir.file("")));
     armAll();
     const Outcome outcome = state.save();
     std::filesystem::current_path(before);

@@ -612,14 +612,14 @@ void EditorWindowTest::saveBeforeLoadShowsNothingAndWritesNothing()
     // A save that wrote to some name of its own would land in the working folder, here the test's.
     TempDir dir;
     const std::filesystem::path before = std::filesystem::current_path();
-    std::filesystem::current_path(localPath(dir.file("")));
+    std::filesystem::current_path(platformPath(dir.file("")));
     auto window = openWindow("Snes2");
     QTest::mouseClick(child<QPushButton>(window.get(), "Command3"), Qt::LeftButton);
     QTest::keyClicks(child<FieldBox>(window.get(), "Text1"), "5");
     const bool nothingShown = clickSave(window.get()).empty();
     std::filesystem::current_path(before);
     QVERIFY(nothingShown);
-    QVERIFY(std::filesystem::is_empty(localPath(dir.file(""))));
+    QVERIFY(std::filesystem::is_empty(platformPath(dir.file(""))));
 }
 
 void EditorWindowTest::cancelledLoadLeavesNothingToSave()
@@ -643,8 +643,8 @@ void EditorWindowTest::aNewNameIsCreatedAndLoadsAsZeros()
     const std::string path = dir.file("new.ss0");
     auto window = openWindow("Nes2");
     QVERIFY(load(window.get(), "MenuFileload", path).empty());
-    QVERIFY(std::filesystem::exists(path));
-    QCOMPARE(std::filesystem::file_size(path), 0u);
+    QVERIFY(std::filesystem::exists(platformPath(path)));
+    QCOMPARE(std::filesystem::file_size(platformPath(path)), 0u);
     for (const char* name : {"Text1", "Text2", "Text3", "Text4", "Text5"})
         QCOMPARE(child<FieldBox>(window.get(), name)->text(), QString("0"));
 }
@@ -678,8 +678,8 @@ void EditorWindowTest::unwritableFileShowsAnErrorNotSaved()
     writeFile(path, patternBytes(0x1000));
     auto window = openWindow("Snes1");
     load(window.get(), "Menufileload", path);
-    std::filesystem::remove(path);
-    std::filesystem::create_directory(path);  // the file is gone; a folder has its name
+    std::filesystem::remove(platformPath(path));
+    std::filesystem::create_directory(platformPath(path));  // the file is gone; a folder has its name
 
     const auto boxes = clickSave(window.get());
     QCOMPARE(boxes.size(), std::size_t(1));
@@ -939,7 +939,7 @@ void EditorWindowTest::droppingAFileLoadsIt_data()
     QTest::newRow("never as a move") << QByteArray("dropped.ss0") << QByteArray() << move << false << 0 << false;
     QTest::newRow("a missing file") << QByteArray("missing.ss0") << QByteArray() << copy << false << copy << false;
     QTest::newRow("two files") << QByteArray("dropped.ss0|other.ss0") << QByteArray() << copy << false << 0 << false;
-    QTest::newRow("a folder") << QByteArray("folder") << QByteArray() << copy << false << 0 << false;
+    QTest::newRow("a folder") << QByteArray("f\xC3\xA4lder") << QByteArray() << copy << false << 0 << false;
     QTest::newRow("another host") << QByteArray("dropped.ss0") << QByteArray("example.org") << copy << false << 0 << false;
     QTest::newRow("a web address") << QByteArray("https://example.org/state.ss0") << QByteArray() << copy << false << 0 << false;
 }
@@ -966,7 +966,7 @@ void EditorWindowTest::droppingAFileLoadsIt()
         names.push_back("st\xE9.ss0");
     for (const std::string& name : names)
         writeFile(dir.file(name), second);
-    std::filesystem::create_directory(dir.file("folder"));
+    std::filesystem::create_directory(platformPath(dir.file("f\xC3\xA4lder")));
 
     auto window = openWindow("Nes2");
     load(window.get(), "MenuFileload", loaded);
@@ -1047,7 +1047,7 @@ void EditorWindowTest::boxesShowFileNamesAsTheyAre()
     if (name == ">") {
         for (int i = 0; i < 16; ++i) {
             path += std::string(249, 'd') + "/";
-            std::filesystem::create_directory(path);
+            std::filesystem::create_directory(platformPath(path));
         }
         path += std::string(4050 - path.size() - 4, 'e') + ".ss0";
     } else {
@@ -1061,8 +1061,8 @@ void EditorWindowTest::boxesShowFileNamesAsTheyAre()
     std::vector<SeenBox> boxes = clickSave(window.get());
     const auto undone = boxesShownBy([&] { action(window.get(), "Menufileundo")->trigger(); });
     boxes.insert(boxes.end(), undone.begin(), undone.end());
-    std::filesystem::remove(path);
-    std::filesystem::create_directory(path);  // the next save cannot open it
+    std::filesystem::remove(platformPath(path));
+    std::filesystem::create_directory(platformPath(path));  // the next save cannot open it
     const auto failed = clickSave(window.get());
     boxes.insert(boxes.end(), failed.begin(), failed.end());
 

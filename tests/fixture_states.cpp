@@ -18,7 +18,7 @@ const std::vector<FixtureState>& fixtureStates()
 
 Bytes fixtureBytes(const std::string& file)
 {
-    return readFile(nameOf(localPath(KORVALLA_FIXTURES) / localPath(file)));
+    return readFile(nameOfPath(platformPath(KORVALLA_FIXTURES) / platformPath(file)));
 }
 
 std::uint8_t nesProbeByte(unsigned address)

@@ -10,16 +10,6 @@
 
 namespace korvalla::testing {
 
-std::filesystem::path localPath(const std::string& name)
-{
-    return name;
-}
-
-std::string nameOf(const std::filesystem::path& path)
-{
-    return path.string();
-}
-
 bool namesAreBytes()
 {
     return true;

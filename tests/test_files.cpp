@@ -53,7 +53,7 @@ Bytes patternBytes(std::size_t size)
 
 void writeFile(const std::string& path, const Bytes& bytes)
 {
-    std::ofstream out(localPath(path), std::ios::binary | std::ios::trunc);
+    std::ofstream out(platformPath(path), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!out.flush())
         throw std::runtime_error("cannot write " + path);
@@ -61,7 +61,7 @@ void writeFile(const std::string& path, const Bytes& bytes)
 
 Bytes readFile(const std::string& path)
 {
-    std::ifstream in(localPath(path), std::ios::binary);
+    std::ifstream in(platformPath(path), std::ios::binary);
     if (!in)
         throw std::runtime_error("cannot read " + path);
     return Bytes(std::istreambuf_iterator<char>(in), {});

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform_path.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -10,11 +12,6 @@
 namespace korvalla::testing {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// A file's name as the engine and the windows take it (its bytes on Linux, UTF-8 on Windows), and
-// the path the standard library opens it by.
-std::filesystem::path localPath(const std::string& name);
-std::string nameOf(const std::filesystem::path& path);
 
 // Whether a file's name may be any bytes (Linux) rather than text (Windows).
 bool namesAreBytes();
@@ -33,7 +30,7 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
-    std::string file(const std::string& name) const { return nameOf(path_ / localPath(name)); }
+    std::string file(const std::string& name) const { return nameOfPath(path_ / platformPath(name)); }
 
 private:
     std::filesystem::path path_;

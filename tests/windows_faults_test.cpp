@@ -13,7 +13,7 @@ namespace {
 class HeldFile {
 public:
     HeldFile(const std::string& path, DWORD share)
-        : handle_(::CreateFileW(localPath(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+        : handle_(::CreateFileW(platformPath(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr))
     {
     }

@@ -10,17 +10,6 @@
 
 namespace korvalla::testing {
 
-std::filesystem::path localPath(const std::string& name)
-{
-    return std::u8string(name.begin(), name.end());
-}
-
-std::string nameOf(const std::filesystem::path& path)
-{
-    const std::u8string name = path.u8string();
-    return {name.begin(), name.end()};
-}
-
 bool namesAreBytes()
 {
     return false;

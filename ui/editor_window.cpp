@@ -1,5 +1,6 @@
 #include "ui/editor_window.h"
 
+#include "core/platform_path.h"
 #include "ui/caption_button.h"
 #include "ui/field_box.h"
 #include "ui/file_names.h"
@@ -264,7 +265,7 @@ std::optional<std::string> EditorWindow::droppedFile(const QMimeData* data)
         return std::nullopt;
     std::optional<std::string> path = localFileBytes(urls.front());
     std::error_code unknown;
-    if (path && std::filesystem::is_directory(*path, unknown))
+    if (path && std::filesystem::is_directory(platformPath(*path), unknown))
         return std::nullopt;
     return path;
 }
