@@ -942,6 +942,8 @@ void EditorWindowTest::droppingAFileLoadsIt_data()
     QTest::newRow("a folder") << QByteArray("f\xC3\xA4lder") << QByteArray() << copy << false << 0 << false;
     QTest::newRow("another host") << QByteArray("dropped.ss0") << QByteArray("example.org") << copy << false << 0 << false;
     QTest::newRow("a web address") << QByteArray("https://example.org/state.ss0") << QByteArray() << copy << false << 0 << false;
+    QTest::newRow("another scheme without a host") << QByteArray("trash:/dropped.ss0") << QByteArray() << copy << false << 0 << false;
+    QTest::newRow("localhost with no path") << QByteArray("file://localhost") << QByteArray() << copy << false << 0 << false;
 }
 
 void EditorWindowTest::droppingAFileLoadsIt()

@@ -133,6 +133,19 @@ TEST(NotAFile, IsRefusedByTheLoadAndTheSaveWithNothingWritten)
     EXPECT_FALSE(state.canUndoSave());
 }
 
+// As root every file can be read, whatever its mode; so the mode itself is checked.
+TEST(NewFile, AFileMadeByALoadHasTheModeTheUsersMaskLeaves)
+{
+    TempDir dir;
+    const std::string path = dir.file("new.ss0");
+    const mode_t before = ::umask(022);
+    EditorState state(twoGroups);
+    const Outcome outcome = state.load(path);
+    ::umask(before);
+    ASSERT_EQ(outcome.kind, Outcome::Kind::Done) << outcome.message;
+    EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0644));
+}
+
 // Runs `work` in a child process and returns what it wrote to the pipe; the child must end with
 // exit status 0 and not through a signal.
 std::string inChild(const std::function<std::string()>& work)
