@@ -281,6 +281,7 @@ private slots:
     void theDialogListsTheFilesOfItsFolderAtEachShowing();
     void openAndSaveShortcutsWorkFromAFieldBox();
     void aValueShowsFromItsFirstDigitOnceTheFocusLeaves();
+    void anArmedCheatKeepsARaisedFace();
 };
 
 void EditorWindowTest::looksLikeItsTable_data()
@@ -1174,6 +1175,23 @@ void EditorWindowTest::aValueShowsFromItsFirstDigitOnceTheFocusLeaves()
     QVERIFY2(shownAt < endAt, qPrintable(QString("the first digit is at %1, the end was at %2").arg(shownAt).arg(endAt)));
     QVERIFY(shownAt <= box->contentsRect().left() + 4);
     QCOMPARE(box->text(), QString("255"));
+}
+
+// An armed cheat shows it by its caption alone: drawn, it is the same button as an unarmed one
+// with that caption, not one pressed in.
+void EditorWindowTest::anArmedCheatKeepsARaisedFace()
+{
+    auto window = openWindow("Snes2");
+    auto* cheat = child<QPushButton>(window.get(), "Command3");
+    QTest::mouseClick(cheat, Qt::LeftButton);
+    QCOMPARE(cheat->text(), QString("OK!"));
+    QVERIFY(cheat->isChecked());
+    window->setFocus();  // no focus ring on either drawing
+    QTRY_VERIFY(!cheat->hasFocus());
+    const QImage armed = cheat->grab().toImage();
+    cheat->setChecked(false);
+    const QImage raised = cheat->grab().toImage();
+    QVERIFY(armed == raised);
 }
 
 QTEST_MAIN(EditorWindowTest)
