@@ -252,6 +252,7 @@ private slots:
     void loadedValuesShowFromTheirFirstDigit_data();
     void loadedValuesShowFromTheirFirstDigit();
     void keepsItsContrastOnADarkDesktop();
+    void followsAHighContrastScheme();
     void paintsTheTablesColours();
     void snes2EditRoad();
     void fieldBoxTypingRules_data();
@@ -417,6 +418,32 @@ void EditorWindowTest::keepsItsContrastOnADarkDesktop()
             QVERIFY2(onDark.at(control) >= std::min(wanted, 4.5) - 0.05, qPrintable(what));
         }
     }
+}
+
+// The system-coloured parts take a high-contrast scheme's colours, white on black here; the table's
+// own colours stay.
+void EditorWindowTest::followsAHighContrastScheme()
+{
+    QPalette contrast;
+    for (const auto& [role, colour] : std::vector<std::pair<QPalette::ColorRole, QColor>>{
+             {QPalette::Window, Qt::black}, {QPalette::WindowText, Qt::white}, {QPalette::Base, Qt::black},
+             {QPalette::Text, Qt::white}, {QPalette::Button, Qt::black}, {QPalette::ButtonText, Qt::white},
+             {QPalette::Highlight, Qt::cyan}, {QPalette::HighlightedText, Qt::black}})
+        contrast.setColor(role, colour);
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(contrast);
+    auto window = openWindow("Snes2");
+    auto* cheat = child<QPushButton>(window.get(), "Command3");
+    const QColor face = cheat->palette().color(QPalette::Button), caption = cheat->palette().color(QPalette::ButtonText);
+    const QColor gold = child<FieldBox>(window.get(), "Text1")->palette().color(QPalette::Base);
+    const QColor designed = child<QPushButton>(window.get(), "Command9")->palette().color(QPalette::Button);
+    const QColor label = child<QLabel>(window.get(), "Label2")->palette().color(QPalette::WindowText);
+    QApplication::setPalette(before);
+    QCOMPARE(face, QColor(Qt::black));
+    QCOMPARE(caption, QColor(Qt::white));
+    QCOMPARE(gold, QColor(Qt::black));
+    QCOMPARE(designed, QColor("#C0C0C0"));
+    QCOMPARE(label, QColor("#FF0000"));
 }
 
 void EditorWindowTest::paintsTheTablesColours()

@@ -7,6 +7,9 @@
 #include <QPalette>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
+
 namespace korvalla::ui {
 
 QColor Colour::toQColor() const
@@ -61,14 +64,36 @@ QString captionFamily()
                                                                   : QStringLiteral("Liberation Serif");
 }
 
+// The contrast of two colours as WCAG measures it: 1 for the same colour, 21 for black and white.
+double contrastOf(const QColor& a, const QColor& b)
+{
+    auto luminance = [](const QColor& colour) {
+        auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+    };
+    const double lighter = std::max(luminance(a), luminance(b)), darker = std::min(luminance(a), luminance(b));
+    return (lighter + 0.05) / (darker + 0.05);
+}
+
+// A high-contrast scheme sets its text and faces far apart (white on black is 21:1); the usual dark
+// themes keep to about 11:1 (Adwaita's and Breeze's dark).
+bool isHighContrast(const QPalette& palette)
+{
+    constexpr double highContrast = 15;
+    return contrastOf(palette.color(QPalette::Window), palette.color(QPalette::WindowText)) >= highContrast &&
+           contrastOf(palette.color(QPalette::Button), palette.color(QPalette::ButtonText)) >= highContrast;
+}
+
 }  // namespace
 
 QPalette designPalette()
 {
+    // As on the platform the design comes from, system colours follow a high-contrast scheme,
+    // while the table's own colours stay.
     const QPalette desktop = QGuiApplication::palette();
     const bool dark = desktop.color(QPalette::Window).lightness() <
                       desktop.color(QPalette::WindowText).lightness();
-    return dark ? lightPalette() : desktop;
+    return dark && !isHighContrast(desktop) ? lightPalette() : desktop;
 }
 
 void useDesignPalette(QWidget* client)

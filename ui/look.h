@@ -29,9 +29,9 @@ inline constexpr Colour systemWindowFrame{Colour::Kind::WindowFrame};
 inline constexpr Colour systemMenuText{Colour::Kind::MenuText};
 inline constexpr Colour systemActiveBorder{Colour::Kind::ActiveBorder};
 
-// The palette the windows' design was drawn with: the desktop's while it is light; on a dark
-// desktop Qt's own light palette, since the design's fixed colours assume light system colours
-// and light platform faces beside them.
+// The palette the windows' design was drawn with: the desktop's while it is light or a
+// high-contrast scheme; on a dark desktop Qt's own light palette, since the design's fixed colours
+// assume light system colours and light platform faces beside them.
 QPalette designPalette();
 
 // Gives a window's client area the design's palette, for it and every control on it.
