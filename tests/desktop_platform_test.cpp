@@ -120,13 +120,15 @@ void DesktopPlatformTest::aWindowAskedToFillTheScreenKeepsTheProgramRunning()
     for (QWidget* window : windows) {
         QVERIFY(window);
         const QSize client = static_cast<QMainWindow*>(window)->centralWidget()->size();
-        window->windowHandle()->setWindowStates(Qt::WindowMaximized);
-        // A compositor that takes offence ends the connection, and with it this program.
-        QVERIFY(displayAnswered());
-        QCOMPARE(static_cast<QMainWindow*>(window)->centralWidget()->size(), client);
-        window->windowHandle()->setWindowStates(Qt::WindowNoState);
-        QVERIFY(displayAnswered());
-        QCOMPARE(static_cast<QMainWindow*>(window)->centralWidget()->size(), client);
+        for (const Qt::WindowState filling : {Qt::WindowMaximized, Qt::WindowFullScreen}) {
+            window->windowHandle()->setWindowStates(filling);
+            // A compositor that takes offence ends the connection, and with it this program.
+            QVERIFY(displayAnswered());
+            QCOMPARE(static_cast<QMainWindow*>(window)->centralWidget()->size(), client);
+            window->windowHandle()->setWindowStates(Qt::WindowNoState);
+            QVERIFY(displayAnswered());
+            QCOMPARE(static_cast<QMainWindow*>(window)->centralWidget()->size(), client);
+        }
     }
 }
 

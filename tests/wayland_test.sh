@@ -2,7 +2,8 @@
 # The program on Wayland, under weston (its X11 back end inside Xvfb, which gives it a keyboard and
 # a pointer). Without an X server the program is a Wayland client, announced by its desktop
 # entry's id, and the platform test passes there; with XWayland beside it the program runs through
-# X by itself, and the platform test passes there too.
+# X by itself, and the platform test passes there too. Weston never minimises a window, so the
+# platform test also runs on X under openbox, which does.
 # Usage: wayland_test.sh PROGRAM PLATFORM_TEST
 set -euo pipefail
 program=$1
@@ -75,5 +76,10 @@ weston_start --xwayland
  [ -n "$found" ] || fail "the program did not show its main window through XWayland within 10 s: $(tail -n 5 "$program_log")"
  ! grep -q 'xdg_toplevel' "$program_log" || fail "with XWayland there, the program still ran as a Wayland client")
 weston_stop
+
+desktop_start
+QT_QPA_PLATFORM=xcb "$platform_test" >"$work/openbox.log" 2>&1 ||
+  fail "the platform test failed on X under openbox: $(grep -v -e '^QWARN' -e '^QDEBUG' "$work/openbox.log" | tail -n 20)"
+desktop_stop
 
 echo "wayland: 1 passed, 0 failed"
