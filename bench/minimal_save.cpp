@@ -95,6 +95,8 @@ void minimalLoad(const std::string& path, const EditorDefinition& editor)
     for (const ByteField& field : editor.fields)
         fields[field.offset] = 0;
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    struct stat status {};
+    keep(::fstat(fd, &status));
     for (const auto& [first, bytes] : runsOf(fields))
         keep(::pread(fd, scratch.data(), bytes.size(), off_t(first)));
     ::close(fd);
@@ -103,7 +105,11 @@ void minimalLoad(const std::string& path, const EditorDefinition& editor)
 void minimalSave(const std::string& path, const std::vector<Runs>& groups)
 {
     for (std::size_t g = 0; g < groups.size(); ++g) {
-        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        if (g == 0) {
+            struct stat status {};
+            keep(::fstat(fd, &status));
+        }
         for (const auto& [first, bytes] : groups[g]) {
             keep(::pread(fd, scratch.data(), bytes.size(), off_t(first)));
             keep(::pwrite(fd, bytes.data(), bytes.size(), off_t(first)));

@@ -2,9 +2,10 @@
 
 // The least a save and its undo can do with plain POSIX calls, for the benchmarks to measure the
 // editor against: per group one open, one positioned read of what each contiguous run replaces,
-// one positioned write per run, one flush of what it wrote, one close; one look at the file (fstat)
-// per save, after the last group's flush. The undo is one such group that first looks at the file
-// and reads the runs it checks.
+// one positioned write per run, one flush of what it wrote, one close; two looks at the file
+// (fstat) per save, before the first write (only a file of bytes is written) and after the last
+// group's flush. The undo is one such group that first looks at the file and reads the runs it
+// checks. A load looks at the file, then reads.
 #include "core/editor_state.h"
 
 #include <map>
