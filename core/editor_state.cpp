@@ -29,6 +29,12 @@ std::string hex(Offset offset)
     return text;
 }
 
+// The system's own words stay, after what they mean for the save.
+std::string readOnly(const std::string& path, const std::string& refusal)
+{
+    return quoted(path) + " can only be read, so nothing was written (" + refusal + ").";
+}
+
 std::string changedSince(const std::string& path)
 {
     return "Could not undo the save into " + quoted(path) +
@@ -57,8 +63,7 @@ Outcome EditorState::load(const std::string& name, MissingFile missing)
         return {Outcome::Kind::Skipped, {}};
     try {
         std::vector<std::string> texts;
-        SaveStateFile file = missing == MissingFile::Create ? SaveStateFile::open(name)
-                                                            : SaveStateFile::openExisting(name);
+        SaveStateFile file = openToLoad(name, missing);
         file.requireRegularFile();
         if (isContainer(file.readStart())) {
             std::vector<Byte> bytes = file.readAll();
@@ -73,6 +78,23 @@ Outcome EditorState::load(const std::string& name, MissingFile missing)
         return {Outcome::Kind::Done, {}};
     } catch (const SaveStateError& error) {
         return {Outcome::Kind::Failed, error.what()};
+    }
+}
+
+// A file that may only be read (no write permission, the read-only attribute, a read-only disk)
+// still loads, so that its values can be looked at; its saves then say why they write nothing.
+SaveStateFile EditorState::openToLoad(const std::string& name, MissingFile missing)
+{
+    try {
+        return missing == MissingFile::Create ? SaveStateFile::open(name) : SaveStateFile::openExisting(name);
+    } catch (const SaveStateError& error) {
+        if (!error.writingRefused())
+            throw;
+        try {
+            return SaveStateFile::openToRead(name);
+        } catch (const SaveStateError&) {
+            throw error;
+        }
     }
 }
 
@@ -185,6 +207,8 @@ Outcome EditorState::save()
         });
     } catch (const SaveStateError& error) {
         std::string message = error.what();
+        if (groupsWritten == 0 && error.writingRefused())
+            return {Outcome::Kind::Failed, readOnly(currentPath_, message)};
         if (groupsWritten == 0 && !error.fileMayHaveChanged())
             return {Outcome::Kind::Failed, message};
         // Bytes of the failing group may not have reached the disk, or not all of them.
@@ -246,6 +270,8 @@ Outcome EditorState::saveContainer(const std::vector<Byte>& fieldValues)
         known_ = std::move(known);
         return {Outcome::Kind::Done, {}};
     } catch (const SaveStateError& error) {
+        if (error.writingRefused())
+            return {Outcome::Kind::Failed, readOnly(currentPath_, error.what())};
         return {Outcome::Kind::Failed, std::string(error.what()) + "." + nothing};
     } catch (const FormatError& error) {
         return {Outcome::Kind::Failed, quoted(currentPath_) + " " + error.what() + "." + nothing};

@@ -152,6 +152,7 @@ private:
     // for each of the group's bytes in the order they are written.
     template <typename OnGroup>
     void forEachWriteGroup(const std::vector<Byte>& fieldValues, OnGroup onGroup) const;
+    static SaveStateFile openToLoad(const std::string& name, MissingFile missing);
     // The container in `file`, checked against the game's console.
     ContainerState decodeForGame(std::vector<Byte> file) const;
     Outcome loadContainer(std::vector<Byte> file, const std::string& name);

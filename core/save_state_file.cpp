@@ -39,6 +39,8 @@ SaveStateError::SaveStateError(std::string_view action, const std::string& path,
                          : error.message(),
                      fileMayHaveChanged)
 {
+    writingRefused_ = error == std::errc::permission_denied || error == std::errc::read_only_file_system ||
+                      error == std::errc::operation_not_permitted;
 }
 
 SaveStateFile SaveStateFile::open(const std::string& path)

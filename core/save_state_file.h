@@ -24,9 +24,13 @@ public:
 
     // Whether some of the group's bytes may already have reached the file when it failed.
     bool fileMayHaveChanged() const { return fileMayHaveChanged_; }
+    // Whether the system refused to let the file be written (no write permission, a read-only
+    // file or disk), which does not keep it from being read.
+    bool writingRefused() const { return writingRefused_; }
 
 private:
     bool fileMayHaveChanged_;
+    bool writingRefused_ = false;
 };
 
 // One byte a write put into the file, and the value it replaced where it lay inside the file.

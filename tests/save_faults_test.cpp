@@ -5,6 +5,7 @@
 #include "tests/two_group_save.h"
 
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -236,6 +237,33 @@ TEST_F(SaveFaultTest, AnUndoSeesAWriteThatTheFileTimesDoNotShow)
     EXPECT_EQ(outcome.kind, Outcome::Kind::Failed);
     EXPECT_EQ(readFile(path), emulatorsWrite);
     EXPECT_FALSE(state.canUndoSave());
+}
+
+// A state without write permission, with the read-only attribute or on a read-only disk loads to be
+// looked at; its save then says why it writes nothing.
+TEST(ReadOnlyFile, LoadsAndItsSaveSaysItCanOnlyBeRead)
+{
+    for (const int refusal : {EACCES, EROFS, EPERM}) {
+        SCOPED_TRACE(std::strerror(refusal));
+        TempDir dir;
+        const std::string path = dir.file("state.sav");
+        writeFile(path, patternBytes(0x30));
+        EditorState state(twoGroups);
+        takeCalls();
+        failCall(FileCall::Open, 1, refusal);
+        ASSERT_EQ(state.load(path).kind, Outcome::Kind::Done);
+        EXPECT_EQ(takeCalls().at(1), "open to read");
+        EXPECT_EQ(state.fieldText(0), std::to_string(patternBytes(0x30)[0x20]));
+
+        state.toggle(0);
+        failCall(FileCall::Open, 1, refusal);
+        const Outcome outcome = state.save();
+        EXPECT_EQ(outcome.kind, Outcome::Kind::Failed);
+        EXPECT_EQ(outcome.message, "\"" + path + "\" can only be read, so nothing was written (Could not open \"" +
+                                       path + "\": " + std::strerror(refusal) + ").");
+        EXPECT_EQ(readFile(path), patternBytes(0x30));
+        EXPECT_FALSE(state.canUndoSave());
+    }
 }
 
 TEST_F(SaveFaultTest, AnUndoIsOneFlushedGroup)
