@@ -119,5 +119,12 @@ desktop_stop() {
   desktop_manager= desktop_server=
 }
 
-# Waits up to 10 s for a window whose whole name is $1 and prints its ids.
-windows() { timeout 10 xdotool search --sync --name "^$1\$" || fail "no window named '$1' within 10 s"; }
+# Waits up to 10 s for a window whose whole name is $1 and prints its ids. A search that meets a
+# window closing under it fails with an X error, and is made again.
+windows() {
+  wait_for 10 window_named "$1" || fail "no window named '$1' within 10 s"
+  echo "$found_windows"
+}
+window_named() {
+  found_windows=$(xdotool search --name "^$1\$" 2>/dev/null) && [ -n "$found_windows" ]
+}

@@ -71,9 +71,10 @@ weston_start --xwayland
 (unset WAYLAND_DISPLAY; DISPLAY=$xwayland QT_QPA_PLATFORM=xcb "$platform_test") >"$work/xwayland.log" 2>&1 ||
   fail "the platform test failed through XWayland: $(grep -v -e '^QWARN' -e '^QDEBUG' "$work/xwayland.log" | tail -n 20)"
 (export DISPLAY=$xwayland; start_program
- found=$(timeout 10 xdotool search --sync --name "^Drevvik's Korvalla Editor\$" || true)
+ shown=0
+ wait_for 10 window_named "Drevvik's Korvalla Editor" || shown=$?
  stop_program
- [ -n "$found" ] || fail "the program did not show its main window through XWayland within 10 s: $(tail -n 5 "$program_log")"
+ [ "$shown" -eq 0 ] || fail "the program did not show its main window through XWayland within 10 s: $(tail -n 5 "$program_log")"
  ! grep -q 'xdg_toplevel' "$program_log" || fail "with XWayland there, the program still ran as a Wayland client")
 weston_stop
 

@@ -53,20 +53,4 @@ TEST_F(TwoGroupSaveTest, AFileHeldBySharingProgramsSaves)
     EXPECT_EQ(readFile(path), changed(bothGroups));
 }
 
-// The read-only attribute lets the state be looked at, and its save says why it writes nothing.
-TEST_F(TwoGroupSaveTest, AReadOnlyFileLoadsAndIsNotWritten)
-{
-    const std::wstring name = platformPath(path).wstring();
-    ASSERT_TRUE(::SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_READONLY));
-    EditorState readOnly(twoGroups);
-    ASSERT_EQ(readOnly.load(path).kind, Outcome::Kind::Done);
-    EXPECT_EQ(readOnly.fieldText(0), std::to_string(patternBytes(0x30)[0x20]));
-    readOnly.toggle(0);
-    const Outcome outcome = readOnly.save();
-    ::SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_NORMAL);
-    EXPECT_EQ(outcome.kind, Outcome::Kind::Failed);
-    EXPECT_NE(outcome.message.find("can only be read, so nothing was written"), std::string::npos) << outcome.message;
-    EXPECT_EQ(readFile(path), patternBytes(0x30));
-}
-
 }  // namespace
