@@ -26,6 +26,10 @@ wine "$setup" /S
 [ -f "$folder/platforms/qwindows.dll" ] && [ -f "$folder/fonts/LiberationSerif-BoldItalic.ttf" ] &&
   [ -f "$folder/licences/qt-source.txt" ] || fail "the setup left out the plugins, the font or the licences"
 [ -f "$shortcut" ] || fail "the setup made no Start-menu shortcut"
+strings -el "$shortcut" | grep -q '\\Documents$' ||
+  fail "the Start-menu shortcut does not start in the player's Documents: $(strings -el "$shortcut" | tr '\n' ' ')"
+strings "$folder/korvalla-editor.exe" | grep -q '<longPathAware[^>]*>true</longPathAware>' ||
+  fail "the program does not declare itself long-path aware"
 said=$(wine reg query "$key" /v UninstallString 2>/dev/null) || fail "the setup made no entry in the list of installed programs"
 grep -q 'Uninstall.exe' <<<"$said" || fail "the installed programs' entry names no uninstaller: $said"
 
