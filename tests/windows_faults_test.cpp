@@ -9,11 +9,11 @@ using namespace korvalla::testing;
 
 namespace {
 
-// Holds `path` open as a program does that shares it with none (`share` 0) or only with readers.
+// Holds `path` open with `access`, as a program does that shares it as `share` says.
 class HeldFile {
 public:
-    HeldFile(const std::string& path, DWORD share)
-        : handle_(::CreateFileW(platformPath(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+    HeldFile(const std::string& path, DWORD share, DWORD access = GENERIC_READ)
+        : handle_(::CreateFileW(platformPath(path).c_str(), access, share, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr))
     {
     }
@@ -45,9 +45,11 @@ TEST_F(TwoGroupSaveTest, AFileHeldWithoutSharingIsBusyAndKeepsItsBytes)
     EXPECT_EQ(readFile(path), patternBytes(0x30));
 }
 
+// An emulator may keep its state open for writing while it shares it: the editor must share
+// writing too, or it would find the file busy.
 TEST_F(TwoGroupSaveTest, AFileHeldBySharingProgramsSaves)
 {
-    HeldFile holder(path, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    HeldFile holder(path, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, GENERIC_READ | GENERIC_WRITE);
     ASSERT_TRUE(holder.held());
     EXPECT_EQ(state.save().kind, Outcome::Kind::Done);
     EXPECT_EQ(readFile(path), changed(bothGroups));
