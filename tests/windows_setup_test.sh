@@ -12,7 +12,10 @@ trap 'wineserver -k 2>/dev/null || true; finish' EXIT
 wine() { "$wine_run" "$prefix" "$@"; }
 
 desktop_start
-wine cmd /c exit 0                        # makes the prefix, if it is new
+# A prefix of this run's own: what a failed run left would be in the "before" list, and the next
+# run would pass over it.
+rm -rf "$prefix"
+wine cmd /c exit 0                        # makes the prefix
 user_folder=$(ls -d "$prefix/drive_c/users/"* | grep -v '/Public$' | head -n 1)
 folder="$user_folder/AppData/Local/Programs/Korvalla Editor"
 shortcut="$user_folder/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Korvalla Editor.lnk"
