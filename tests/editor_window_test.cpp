@@ -7,6 +7,7 @@
 #include "ui/file_names.h"
 
 #include <QAccessible>
+#include <QStyleFactory>
 #include <QAction>
 #include <QClipboard>
 #include <QFileDialog>
@@ -283,6 +284,7 @@ private slots:
     void openAndSaveShortcutsWorkFromAFieldBox();
     void aValueShowsFromItsFirstDigitOnceTheFocusLeaves();
     void anArmedCheatKeepsARaisedFace();
+    void paintedFacesShowTheirColour();
 };
 
 void EditorWindowTest::looksLikeItsTable_data()
@@ -1219,6 +1221,48 @@ void EditorWindowTest::anArmedCheatKeepsARaisedFace()
     cheat->setChecked(false);
     const QImage raised = cheat->grab().toImage();
     QVERIFY(armed == raised);
+}
+
+// A graphical button's face is painted in its colour by every style, the Windows one too, which
+// draws faces of its own: inside the face, beside the caption, it is nearer the table's colour than
+// a standard button of the same size and caption is.
+void EditorWindowTest::paintedFacesShowTheirColour()
+{
+    auto distance = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    auto faceOf = [](QWidget* control) {
+        const QImage image = control->grab().toImage();
+        return image.pixelColor(image.width() / 10 + 3, image.height() / 2);
+    };
+    // The offscreen platform draws with Fusion; on Windows the program draws with Windows' own style.
+    const QString before = QApplication::style()->name();
+    if (QStyleFactory::keys().contains("windowsvista"))
+        QApplication::setStyle("windowsvista");
+    const auto restore = qScopeGuard([&] { QApplication::setStyle(before); });
+    for (const Window& expected : windows()) {
+        auto window = openWindow(expected.id);
+        for (const Control& control : expected.controls) {
+            if (!control.face)
+                continue;
+            auto* button = child<QPushButton>(window.get(), control.name);
+            QPushButton standard(button->text(), button->parentWidget());
+            standard.setGeometry(button->geometry());
+            standard.setFont(button->font());
+            const QColor painted = faceOf(button), plain = faceOf(&standard);
+            QVERIFY2(distance(painted, QColor(control.face)) < distance(plain, QColor(control.face)),
+                     qPrintable(QString("%1 %2: %3, a standard button %4, the table %5")
+                                    .arg(expected.id, control.name, painted.name(), plain.name(), control.face)));
+        }
+    }
+    // Korvalla 4T's grey list.
+    auto window = openWindow("Nes4");
+    auto* list = child<QComboBox>(window.get(), "Combo1");
+    QComboBox standard(list->parentWidget());
+    standard.setGeometry(list->geometry());
+    const QColor grey("#B4B4B4"), painted = faceOf(list), plain = faceOf(&standard);
+    QVERIFY2(distance(painted, grey) < distance(plain, grey),
+             qPrintable(QString("Nes4 Combo1: %1, a standard list %2").arg(painted.name(), plain.name())));
 }
 
 QTEST_MAIN(EditorWindowTest)

@@ -52,7 +52,7 @@ QWidget* makeControl(const ControlLayout& control, QWidget* client)
     case Kind::GraphicalButton: {
         auto* button = new CaptionButton(QString::fromUtf8(control.text), client);
         if (control.kind == Kind::GraphicalButton)
-            paint(button, QPalette::Button, control.fore);
+            paintFace(button, control.fore);
         widget = button;
         break;
     }
@@ -60,7 +60,7 @@ QWidget* makeControl(const ControlLayout& control, QWidget* client)
         auto* list = new QComboBox(client);
         list->setEditable(false);
         list->setAccessibleName(QString::fromUtf8(control.text));
-        paint(list, QPalette::Button, control.back);
+        paintFace(list, control.back);
         paint(list, QPalette::Base, control.back);
         widget = list;
         break;

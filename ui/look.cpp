@@ -1,10 +1,12 @@
 #include "ui/look.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QWidget>
 
 #include <algorithm>
@@ -108,6 +110,19 @@ void paint(QWidget* widget, QPalette::ColorRole role, const Colour& colour)
     QPalette palette = widget->palette();
     palette.setColor(role, colour.toQColor());
     widget->setPalette(palette);
+}
+
+void paintFace(QWidget* widget, const Colour& colour)
+{
+    if (!colour.isSet())
+        return;
+    paint(widget, QPalette::Button, colour);
+    static QStyle* const painting = [] {
+        QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"));
+        style->setParent(qApp);  // ends with the program's windows
+        return style;
+    }();
+    widget->setStyle(painting);
 }
 
 void paintBackground(QWidget* widget, const Colour& colour)

@@ -40,6 +40,11 @@ void useDesignPalette(QWidget* client);
 // Sets one colour role of the widget's palette; an unset colour leaves the platform's.
 void paint(QWidget* widget, QPalette::ColorRole role, const Colour& colour);
 
+// Paints the face of a button or a list in the colour, when it is set. Windows' own style draws
+// such faces in its theme's colours whatever the palette says, so these controls are drawn by
+// Fusion, which paints them, on every platform.
+void paintFace(QWidget* widget, const Colour& colour);
+
 // Fills the widget's background with the colour, when it is set.
 void paintBackground(QWidget* widget, const Colour& colour);
 
