@@ -7,5 +7,8 @@
 std::optional<std::string> choosePlatform(int, char*[])
 {
     ::SetCurrentProcessExplicitAppUserModelID(L"" KORVALLA_APP_ID);
+    // Held until the program ends: the setup and the uninstaller look for it, since the files of
+    // a running program can be neither replaced nor removed.
+    ::CreateMutexW(nullptr, FALSE, L"" KORVALLA_APP_ID);
     return std::nullopt;
 }

@@ -39,6 +39,15 @@ grep -q 'Uninstall.exe' <<<"$said" || fail "the installed programs' entry names 
 wine "$folder/korvalla-editor.exe" >"$work/program.log" 2>&1 &
 app=$!
 main=$(windows "Drevvik's Korvalla Editor" | head -n 1)
+
+# While the program runs, the setup changes no file; silent, it ends with a status that is not 0.
+installed() { (cd "$folder" && find . -type f -exec md5sum {} + | sort); }
+installed >"$work/installed"
+status=0
+wine "$setup" /S || status=$?
+[ "$status" -ne 0 ] || fail "the setup over the running program said it was done"
+installed | cmp -s - "$work/installed" || fail "the setup over the running program changed its files"
+
 xdotool windowactivate --sync "$main"
 xdotool key alt+f
 sleep 0.5

@@ -6,6 +6,8 @@ SetCompressor /SOLID lzma
 RequestExecutionLevel user
 ManifestDPIAware true
 
+!include "LogicLib.nsh"
+
 !define NAME "Korvalla Editor"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${APP_ID}"
 
@@ -21,6 +23,34 @@ VIAddVersionKey "ProductVersion" "${VERSION}"
 VIAddVersionKey "FileVersion" "${VERSION}"
 VIAddVersionKey "FileDescription" "${NAME} setup"
 VIAddVersionKey "LegalCopyright" "Copyright (c) 2026 The Korvalla Editor developers"
+
+; The program holds a mutex named by its id while it runs (app/windows_platform_choice.cpp), and its
+; files can then be neither replaced nor removed: the setup and the uninstaller ask for it to be
+; closed, with Retry and Cancel, before they change anything; silent, they end at once with status 2.
+!macro WaitUntilTheProgramEnds
+  ${Do}
+    System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "${APP_ID}") p .r0'
+    ${If} $0 == 0
+      ${Break}
+    ${EndIf}
+    System::Call 'kernel32::CloseHandle(p r0)'
+    ${If} ${Silent}
+      SetErrorLevel 2
+      Quit
+    ${EndIf}
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${NAME} is running. Close it, then choose Retry." IDRETRY +3
+    SetErrorLevel 2
+    Quit
+  ${Loop}
+!macroend
+
+Function .onInit
+  !insertmacro WaitUntilTheProgramEnds
+FunctionEnd
+
+Function un.onInit
+  !insertmacro WaitUntilTheProgramEnds
+FunctionEnd
 
 Page directory
 Page instfiles
