@@ -426,12 +426,12 @@ bool EditorState::notePartialUndo()
         const std::optional<FileState> state = file.state();
         if (!state)
             return false;
-        const FileIdentity* identity = &state->identity;
+        const Offset length = state->identity.length;
         // Bytes cut off already are done; a length that was not cut back fails the next check.
-        if (record.oldLength && identity->length <= *record.oldLength)
-            std::erase_if(record.bytes, [&](const ReplacedByte& byte) { return byte.offset >= identity->length; });
+        if (record.oldLength && length <= *record.oldLength)
+            std::erase_if(record.bytes, [&](const ReplacedByte& byte) { return byte.offset >= length; });
         for (ReplacedByte& byte : record.bytes)
-            if (byte.offset < identity->length && byte.before && file.readByte(byte.offset) == *byte.before)
+            if (byte.offset < length && byte.before && file.readByte(byte.offset) == *byte.before)
                 byte.written = *byte.before;
         file.close();
         record.state = state;

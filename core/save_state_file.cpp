@@ -171,14 +171,18 @@ std::size_t SaveStateFile::readRun(Offset first, Byte* bytes, std::size_t size)
 
 Offset SaveStateFile::learnLength()
 {
-    if (!length_) {
-        std::error_code error;
-        const FileIdentity identity = fileCalls().identity(handle_, error);
-        if (error)
-            throw SaveStateError("read from", path_, error, wroteToFile_);
-        length_ = identity.length;
-    }
+    if (!length_)
+        length_ = look().length;
     return *length_;
+}
+
+FileIdentity SaveStateFile::look()
+{
+    std::error_code error;
+    const FileIdentity identity = fileCalls().identity(handle_, error);
+    if (error)
+        throw SaveStateError("read from", path_, error, wroteToFile_);
+    return identity;
 }
 
 void SaveStateFile::writeByte(Offset offset, Byte value)
@@ -221,10 +225,7 @@ std::optional<FileState> SaveStateFile::state()
 
 void SaveStateFile::requireRegularFile()
 {
-    std::error_code error;
-    const FileIdentity identity = fileCalls().identity(handle_, error);
-    if (error)
-        throw SaveStateError("read from", path_, error, wroteToFile_);
+    const FileIdentity identity = look();
     if (!identity.regular)
         throw SaveStateError("open", path_, "it is a device or a pipe, not a file");
     if (!wroteToFile_)

@@ -113,6 +113,8 @@ private:
     void writePending(ReplacedBytes* replaced);
     std::size_t readRun(Offset first, Byte* bytes, std::size_t size);
     Offset learnLength();
+    // The file as it is now; throws where the system cannot say.
+    FileIdentity look();
 
 public:
     static constexpr Offset blockSize = 512;

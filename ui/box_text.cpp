@@ -4,6 +4,7 @@
 #include <QTextDocument>
 
 #include <cmath>
+#include <memory>
 
 namespace korvalla::ui {
 
@@ -39,15 +40,16 @@ BoxText::BoxText(const QString& text, QWidget* parent) : QTextEdit(parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
+QSizeF BoxText::textSizeAt(qreal width) const
+{
+    const std::unique_ptr<QTextDocument> measured(document()->clone());
+    measured->setTextWidth(width);
+    return {measured->idealWidth(), measured->size().height()};
+}
+
 int BoxText::wholeHeightForWidth(int width) const
 {
-    QTextDocument measured;
-    measured.setDefaultFont(font());
-    measured.setDocumentMargin(0);
-    measured.setDefaultTextOption(document()->defaultTextOption());
-    measured.setPlainText(toPlainText());
-    measured.setTextWidth(width);
-    return static_cast<int>(std::ceil(measured.size().height()));
+    return static_cast<int>(std::ceil(textSizeAt(width).height()));
 }
 
 int BoxText::tallest() const
@@ -62,11 +64,7 @@ int BoxText::heightForWidth(int width) const
 
 QSize BoxText::minimumSizeHint() const
 {
-    QTextDocument unwrapped;
-    unwrapped.setDefaultFont(font());
-    unwrapped.setDocumentMargin(0);
-    unwrapped.setPlainText(toPlainText());
-    const int ideal = static_cast<int>(std::ceil(unwrapped.idealWidth())) + 1;
+    const int ideal = static_cast<int>(std::ceil(textSizeAt(-1).width())) + 1;  // on one line
     const int widest = qMax(usualWidth, widestBox(screen()));
     int width = qMin(ideal, usualWidth);
     while (width < qMin(ideal, widest) && wholeHeightForWidth(width) > tallest())

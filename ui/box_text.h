@@ -18,6 +18,8 @@ public:
     QSize minimumSizeHint() const override;
 
 private:
+    // The text laid out at `width` (-1: without wrapping): its widest line and its height.
+    QSizeF textSizeAt(qreal width) const;
     // The height the text takes at `width`, all of it shown.
     int wholeHeightForWidth(int width) const;
     int tallest() const;

@@ -76,10 +76,7 @@ void FieldBox::focusInEvent(QFocusEvent* event)
     // given back by the window or a menu finds the caret where the player left it.
     if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
         return;
-    if (leftSelectionStart_ >= 0 && leftSelectionLength_ > 0)
-        setSelection(leftSelectionStart_, leftSelectionLength_);
-    else
-        setCursorPosition(leftAt_);
+    placeCaret(leftAt_, leftSelectionStart_, leftSelectionLength_);
 }
 
 void FieldBox::rememberText()
@@ -107,8 +104,13 @@ void FieldBox::checkEdit(const QString& edited)
     const QString before = accepted_;
     const int cursor = cursor_, start = selectionStart_, length = selectionLength_;
     setText(before);
-    if (start >= 0 && length > 0)
-        setSelection(start, length);
+    placeCaret(cursor, start, length);
+}
+
+void FieldBox::placeCaret(int cursor, int selectionStart, int selectionLength)
+{
+    if (selectionStart >= 0 && selectionLength > 0)
+        setSelection(selectionStart, selectionLength);
     else
         setCursorPosition(cursor);
 }

@@ -24,6 +24,8 @@ private:
     void checkEdit(const QString& edited);
     void rememberText();
     void rememberCaret();
+    // Puts the selection back where there was one, else the caret.
+    void placeCaret(int cursor, int selectionStart, int selectionLength);
 
     bool composing_ = false;  // an input method shows text it has not committed yet
     QString accepted_;
