@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Installs the Windows setup silently under wine, for the current user, checks what it put where,
-# starts the installed program in a real X server and leaves it through "E&xit", then uninstalls
-# silently and checks that nothing the setup put there is left.
-# Usage: windows_setup_test.sh SETUP WINE_RUN WINE_PREFIX
+# Installs the Windows setup under wine for the current user through its pages, in a real X server,
+# and checks what it put where; the finish page starts the program. While it runs, and while another
+# program holds one of its files, the setup and the uninstaller must change nothing; then an upgrade
+# replaces every file, and the uninstaller leaves nothing that the setup put there.
+# Usage: windows_setup_test.sh SETUP WINE_RUN WINE_PREFIX HOLD_FILE
 set -euo pipefail
-setup=$1 wine_run=$2 prefix=$3
-desktop_budget=150
+setup=$1 wine_run=$2 prefix=$3 hold_file=$4
+desktop_budget=240
 source "$(dirname "$0")/desktop_session.sh"
 export WINEPREFIX=$prefix
 trap 'wineserver -k 2>/dev/null || true; finish' EXIT
-wine() { "$wine_run" "$prefix" "$@"; }
+# Descriptor 7 is the pipe that keeps hold_file holding; wine's own services must not keep it open.
+wine() { "$wine_run" "$prefix" "$@" 7>&-; }
 
 desktop_start
 # A prefix of this run's own: what a failed run left would be in the "before" list, and the next
@@ -20,10 +22,45 @@ user_folder=$(ls -d "$prefix/drive_c/users/"* | grep -v '/Public$' | head -n 1)
 folder="$user_folder/AppData/Local/Programs/Korvalla Editor"
 shortcut="$user_folder/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Korvalla Editor.lnk"
 key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\org.korvalla.Editor'
+qt_key='HKCU\Software\QtProject'
 files_now() { (cd "$prefix/drive_c" && find . -path ./windows -prune -o -path "*/Temp" -prune -o -print | sort); }
 files_now >"$work/before"
 
-wine "$setup" /S
+# The pages: welcome and finish show the setup's picture at their left, the others do not.
+# The picture is scaled to the page, so its green is told by its channels, not by one colour.
+picture_shown() {
+  import -window "$setup_window" -crop 1x1+40+250 -depth 8 txt:- 2>/dev/null |
+    sed -n 's/^0,0: *(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p' | {
+      read -r red green blue && [ "$green" -gt $((red + 40)) ] && [ "$green" -gt $((blue + 40)) ]
+    }
+}
+picture_gone() { ! picture_shown; }
+# With KORVALLA_SETUP_SHOTS, each page is kept there as a picture to look at ($2: a pause, in s, for
+# a page that nothing tells apart from the one before).
+shot() {
+  [ -n "${KORVALLA_SETUP_SHOTS:-}" ] || return 0
+  sleep "${2:-0}"
+  import -window "$setup_window" "$KORVALLA_SETUP_SHOTS/$1.png"
+}
+wine "$setup" >"$work/setup.log" 2>&1 &
+interactive_setup=$!
+wait_for 30 window_named "Korvalla Editor 1.0 Setup" ||
+  fail "the setup showed no window named 'Korvalla Editor 1.0 Setup': $(xdotool search --name . getwindowname %@ 2>&1 | tr '\n' ' ')"
+setup_window=$(head -n 1 <<<"$found_windows")
+wait_for 20 picture_shown || fail "the setup opened on no welcome page"
+shot welcome
+xdotool key --window "$setup_window" Return
+wait_for 10 picture_gone || fail "the welcome page's Next led nowhere"
+shot licence
+xdotool key --window "$setup_window" Return    # the licence page's Next
+shot folder 0.5
+xdotool key --window "$setup_window" Return    # the folder page's Install
+wait_for 60 picture_shown || fail "the setup reached no finish page"
+shot finish
+xdotool key --window "$setup_window" Return    # Finish, with "Run Korvalla Editor" ticked
+wait "$interactive_setup" || fail "the setup ended with status $?: $(cat "$work/setup.log")"
+main=$(windows "Drevvik's Korvalla Editor" | head -n 1)
+
 [ -f "$folder/korvalla-editor.exe" ] || fail "the setup did not install into $folder"
 [ -f "$folder/Uninstall.exe" ] || fail "the setup put no Uninstall.exe beside the program"
 [ -f "$folder/platforms/qwindows.dll" ] && [ -f "$folder/fonts/LiberationSerif-BoldItalic.ttf" ] &&
@@ -33,36 +70,94 @@ strings -el "$shortcut" | grep -q '\\Documents$' ||
   fail "the Start-menu shortcut does not start in the player's Documents: $(strings -el "$shortcut" | tr '\n' ' ')"
 strings "$folder/korvalla-editor.exe" | grep -q '<longPathAware[^>]*>true</longPathAware>' ||
   fail "the program does not declare itself long-path aware"
-said=$(wine reg query "$key" /v UninstallString 2>/dev/null) || fail "the setup made no entry in the list of installed programs"
-grep -q 'Uninstall.exe' <<<"$said" || fail "the installed programs' entry names no uninstaller: $said"
+entry=$(wine reg query "$key" 2>/dev/null) || fail "the setup made no entry in the list of installed programs"
+for value in 'UninstallString .*Uninstall.exe' 'DisplayVersion .*1\.0' 'Publisher ' 'EstimatedSize .*0x[1-9a-f]' \
+             'URLInfoAbout .*README.txt'; do
+  grep -q "^ *${value%% *}  *REG_[A-Z]*  *${value#* }" <<<"$entry" ||
+    fail "the installed programs' entry has no ${value%% *} as it should: $entry"
+done
+[ -f "$folder/README.txt" ] || fail "the entry's URLInfoAbout names a README that is not there"
 
-wine "$folder/korvalla-editor.exe" >"$work/program.log" 2>&1 &
-app=$!
-main=$(windows "Drevvik's Korvalla Editor" | head -n 1)
-
-# While the program runs, the setup changes no file; silent, it ends with a status that is not 0.
+# While the program runs, neither the setup nor the uninstaller changes a file; silent, each ends
+# with a status that is not 0. The uninstaller runs in place (_?=, unquoted, hence through cmd), so
+# that its status is its own.
 installed() { (cd "$folder" && find . -type f -exec md5sum {} + | sort); }
+windows_folder=$(wine winepath -w "$folder")
+printf '"%s\\Uninstall.exe" /S _?=%s\r\nexit /b %%errorlevel%%\r\n' "$windows_folder" "$windows_folder" \
+  >"$work/uninstall-in-place.bat"
+in_place=$(wine winepath -w "$work/uninstall-in-place.bat")
+uninstall_in_place() { wine cmd /c "$in_place" >>"$work/uninstall.log" 2>&1; }
 installed >"$work/installed"
-status=0
-wine "$setup" /S || status=$?
-[ "$status" -ne 0 ] || fail "the setup over the running program said it was done"
-installed | cmp -s - "$work/installed" || fail "the setup over the running program changed its files"
+for step in setup uninstaller; do
+  status=0
+  if [ "$step" = setup ]; then wine "$setup" /S || status=$?; else uninstall_in_place || status=$?; fi
+  [ "$status" -ne 0 ] || fail "the $step said it was done while the program ran"
+  installed | cmp -s - "$work/installed" || fail "the $step changed the files of the running program"
+done
 
 xdotool windowactivate --sync "$main"
 xdotool key alt+f
 sleep 0.5
 xdotool key x                             # "E&xit"
-wait_for 10 ended "$app" || fail "the installed program did not end after E&xit"
-wait "$app" || fail "the installed program ended with status $?: $(cat "$work/program.log")"
-app=
+main_gone() { ! xdotool search --name "^Drevvik's Korvalla Editor\$" >/dev/null 2>&1; }
+wait_for 10 main_gone || fail "the installed program did not end after E&xit"
 
-# The uninstaller runs on from a copy of itself in the temporary folder, after Uninstall.exe ends;
-# its last step is the installed programs' entry.
+# Another program holds $1 (a file of the installed folder) open without sharing it, until release.
+hold() {
+  rm -f "$work/hold" "$work/held"
+  mkfifo "$work/hold"
+  "$wine_run" "$prefix" "$hold_file" "$windows_folder\\$1" <"$work/hold" >"$work/held" 2>&1 &
+  holder=$!
+  exec 7>"$work/hold"
+  held() { grep -q '^held' "$work/held"; }
+  wait_for 20 held || fail "hold_file could not hold $1: $(cat "$work/held")"
+}
+release() {
+  exec 7>&-
+  wait "$holder" || fail "hold_file ended with status $?: $(cat "$work/held")"
+}
+
+# An upgrade over an older version (one of its files differs) while another program holds a file:
+# every file stays as it was. Once that program lets go, the upgrade replaces every file.
+echo 'an older version' >>"$folder/licences/zlib.txt"
+installed >"$work/older"
+hold Qt6Core.dll
+status=0
+wine "$setup" /S || status=$?
+[ "$status" -ne 0 ] || fail "the setup said it was done while another program held Qt6Core.dll"
+installed | cmp -s - "$work/older" || fail "the setup changed some files while it could not replace Qt6Core.dll"
+[ ! -e "$folder.new" ] && [ ! -e "$folder.old" ] || fail "the setup that changed nothing left $folder.new or .old"
+release
+wine "$setup" /S || fail "the upgrade ended with status $?"
+installed | cmp -s - "$work/installed" || fail "the upgrade did not replace every file: $(installed | diff - "$work/installed")"
+
+# The uninstaller says what another program holds, and keeps itself and its entry for another try.
+hold Qt6Core.dll
+status=0
+uninstall_in_place || status=$?
+[ "$status" -ne 0 ] || fail "the uninstaller said it was done while another program held Qt6Core.dll"
+[ -f "$folder/Qt6Core.dll" ] && [ -f "$folder/Uninstall.exe" ] && [ ! -f "$folder/Qt6Gui.dll" ] ||
+  fail "the uninstaller did not remove what it could and keep the held file and itself: $(ls "$folder")"
+wine reg query "$key" >/dev/null 2>&1 || fail "the uninstaller that left a file took its entry away"
+release
+
+# Qt's shared settings key, made by the program's file dialog (none was there before the setup),
+# goes with the program. The uninstaller runs on from a copy of itself in the temporary folder,
+# after Uninstall.exe ends; its last step is the installed programs' entry.
+wine reg add "$qt_key\\OrganizationDefaults\\FileDialog" /v lastVisited /d 'file:///C:/' /f >/dev/null
 wine "$folder/Uninstall.exe" /S
 entry_gone() { ! wine reg query "$key" >/dev/null 2>&1; }
 wait_for 30 entry_gone || fail "the uninstaller left the installed programs' entry"
 files_now >"$work/after"
 left=$(comm -13 "$work/before" "$work/after")
 [ -z "$left" ] || fail "the uninstaller left files behind: $left"
+! wine reg query "$qt_key" >/dev/null 2>&1 || fail "the uninstaller left Qt's settings key that the program made"
+
+# Where another Qt program had made that key before the setup, it stays.
+wine reg add "$qt_key\\Another" /v kept /d yes /f >/dev/null
+wine "$setup" /S || fail "the second install ended with status $?"
+wine "$folder/Uninstall.exe" /S
+wait_for 30 entry_gone || fail "the second uninstall left the installed programs' entry"
+wine reg query "$qt_key\\Another" >/dev/null 2>&1 || fail "the uninstaller took away Qt's key that was there before"
 
 echo "windows setup: 1 passed, 0 failed"

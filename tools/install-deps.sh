@@ -15,9 +15,10 @@ bench=(libbenchmark-dev xvfb)
 # Qt for Windows is built from Debian's qt6-base source with the machine's Qt tools; the setup is
 # made by NSIS; the licence texts come from the packages of what the program carries.
 windows=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev ninja-build dpkg-dev debian-archive-keyring nsis googletest base-files)
-# wine's X11 driver loads the X extensions' libraries itself, and its dialogs need its fonts.
+# wine's X11 driver loads the X extensions' libraries itself, and its dialogs need its fonts; the
+# setup test tells the setup's pages apart by their pixels, through ImageMagick.
 test_windows=(wine wine64 fonts-wine libxrender1 libxrandr2 libxi6 libxcursor1 libxinerama1 libxcomposite1
-              libxfixes3 xvfb xdotool x11-utils openbox)
+              libxfixes3 xvfb xdotool x11-utils openbox imagemagick)
 
 case "${1:-run}" in
   run) wanted=("${build[@]}") ;;

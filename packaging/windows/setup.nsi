@@ -1,20 +1,24 @@
 ; The setup of Korvalla Editor for the current user, without administrator rights. makensis is given
-; VERSION, APP_ID, STAGE (the folder of the program and its files), ICON and OUTFILE.
+; VERSION, APP_ID, STAGE (the folder of the program and its files), FILES (their list, from
+; installed-files.sh), LICENCE_PAGE, ESTIMATED_SIZE (in KiB), ICON and OUTFILE.
 ; A 64-bit setup for a 64-bit program (and for wine without its 32-bit half).
 Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 ManifestDPIAware true
 
+!include "MUI2.nsh"
 !include "LogicLib.nsh"
+!include "${FILES}"
 
 !define NAME "Korvalla Editor"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${APP_ID}"
+; Qt's file dialog keeps its last folder under this key, which every Qt program shares.
+!define QT_SETTINGS_KEY "Software\QtProject"
 
-Name "${NAME}"
+Name "${NAME} ${VERSION}"
+BrandingText "${NAME} ${VERSION}"
 OutFile "${OUTFILE}"
-Icon "${ICON}"
-UninstallIcon "${ICON}"
 InstallDir "$LOCALAPPDATA\Programs\${NAME}"
 InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
 VIProductVersion "${VERSION}.0.0"
@@ -23,6 +27,32 @@ VIAddVersionKey "ProductVersion" "${VERSION}"
 VIAddVersionKey "FileVersion" "${VERSION}"
 VIAddVersionKey "FileDescription" "${NAME} setup"
 VIAddVersionKey "LegalCopyright" "Copyright (c) 2026 The Korvalla Editor developers"
+
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
+; Drawn from the program's icon (app/icons/128.png) on the icon's greens.
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${__FILEDIR__}\wizard.bmp"
+!define MUI_UNWELCOMEFINISHPAGE_BITMAP "${__FILEDIR__}\wizard.bmp"
+!define MUI_ABORTWARNING
+!define MUI_WELCOMEPAGE_TITLE "Welcome to ${NAME} ${VERSION}"
+!define MUI_WELCOMEPAGE_TEXT "This will install ${NAME} ${VERSION} for you alone, without administrator rights: the editor of the Korvalla games' save states.$\r$\n$\r$\nClose ${NAME} before you go on, if it runs.$\r$\n$\r$\n$_CLICK"
+!insertmacro MUI_PAGE_WELCOME
+!define MUI_PAGE_HEADER_TEXT "Licences"
+!define MUI_PAGE_HEADER_SUBTEXT "What you may do with ${NAME} ${VERSION} and the parts it carries."
+!define MUI_LICENSEPAGE_TEXT_TOP "The licences of ${NAME} and of the parts it carries:"
+!define MUI_LICENSEPAGE_TEXT_BOTTOM "These licences let you use, copy and share the program; they ask nothing of you to use it."
+!define MUI_LICENSEPAGE_BUTTON "$(^NextBtn)"
+!insertmacro MUI_PAGE_LICENSE "${LICENCE_PAGE}"
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+; Started from the player's Documents, as the Start-menu shortcut starts it.
+!define MUI_FINISHPAGE_RUN
+!define MUI_FINISHPAGE_RUN_TEXT "Run ${NAME}"
+!define MUI_FINISHPAGE_RUN_FUNCTION RunTheProgram
+!insertmacro MUI_PAGE_FINISH
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "English"
 
 ; The program holds a mutex named by its id while it runs (app/windows_platform_choice.cpp), and its
 ; files can then be neither replaced nor removed: the setup and the uninstaller ask for it to be
@@ -52,40 +82,162 @@ Function un.onInit
   !insertmacro WaitUntilTheProgramEnds
 FunctionEnd
 
-Page directory
-Page instfiles
-UninstPage uninstConfirm
-UninstPage instfiles
+; An upgrade replaces every file or none: the new files are unpacked into a folder beside the
+; installed one, the old ones are moved aside, and the new ones take their place. A file that another
+; program holds open cannot be moved; then every file goes back where it was and nothing changes.
+!define NEW "$INSTDIR.new"
+!define OLD "$INSTDIR.old"
+
+!macro MakeFolders FOLDER
+  CreateDirectory "${OLD}\${FOLDER}"
+  CreateDirectory "$INSTDIR\${FOLDER}"
+!macroend
+; $1 names the first file that could not be moved; once it is set, nothing more moves.
+!macro MoveOldAside FILE
+  ${If} $1 == ""
+  ${AndIf} ${FileExists} "$INSTDIR\${FILE}"
+    ClearErrors
+    Rename "$INSTDIR\${FILE}" "${OLD}\${FILE}"
+    ${If} ${Errors}
+      StrCpy $1 "$INSTDIR\${FILE}"
+    ${EndIf}
+  ${EndIf}
+!macroend
+!macro MoveNewIn FILE
+  ${If} $1 == ""
+    ClearErrors
+    Rename "${NEW}\${FILE}" "$INSTDIR\${FILE}"
+    ${If} ${Errors}
+      StrCpy $1 "$INSTDIR\${FILE}"
+    ${EndIf}
+  ${EndIf}
+!macroend
+!macro TakeNewOut FILE
+  ${IfNot} ${FileExists} "${NEW}\${FILE}"
+  ${AndIf} ${FileExists} "$INSTDIR\${FILE}"
+    Rename "$INSTDIR\${FILE}" "${NEW}\${FILE}"
+  ${EndIf}
+!macroend
+!macro PutOldBack FILE
+  ${If} ${FileExists} "${OLD}\${FILE}"
+    Rename "${OLD}\${FILE}" "$INSTDIR\${FILE}"
+  ${EndIf}
+!macroend
+!macro RemoveEmptyFolder FOLDER
+  RMDir "${OLD}\${FOLDER}"
+!macroend
+
+; Leaves the installed files as they were and ends with status 2, saying why ($0).
+Function GiveUp
+  !insertmacro ForEachInstalledFile TakeNewOut
+  !insertmacro ForEachInstalledFile PutOldBack
+  !insertmacro ForEachInstalledFolder RemoveEmptyFolder
+  RMDir "${OLD}"
+  RMDir /r "${NEW}"
+  MessageBox MB_OK|MB_ICONSTOP "$0$\r$\n$\r$\nNothing was changed." /SD IDOK
+  SetErrorLevel 2
+  Quit
+FunctionEnd
+
+Function RunTheProgram
+  SetOutPath "$DOCUMENTS"
+  Exec '"$INSTDIR\korvalla-editor.exe"'
+FunctionEnd
 
 Section
   SetShellVarContext current
-  SetOutPath "$INSTDIR"
+  RMDir /r "${NEW}"
+  RMDir /r "${OLD}"
+  ClearErrors
+  SetOutPath "${NEW}"
+  SetOverwrite try
   File /r "${STAGE}\*"
-  WriteUninstaller "$INSTDIR\Uninstall.exe"
+  WriteUninstaller "${NEW}\Uninstall.exe"
+  ${If} ${Errors}
+    StrCpy $0 "${NAME} ${VERSION} could not be unpacked into ${NEW}."
+    Call GiveUp
+  ${EndIf}
+  SetOutPath "$INSTDIR"
+  CreateDirectory "${OLD}"
+  !insertmacro ForEachInstalledFolder MakeFolders
+  StrCpy $1 ""
+  !insertmacro ForEachInstalledFile MoveOldAside
+  ${If} $1 != ""
+    StrCpy $0 "$1 is in use by another program, so ${NAME} could not be replaced. Close that program, then run the setup again."
+    Call GiveUp
+  ${EndIf}
+  !insertmacro ForEachInstalledFile MoveNewIn
+  ${If} $1 != ""
+    StrCpy $0 "$1 could not be put in place."
+    Call GiveUp
+  ${EndIf}
+  RMDir /r "${OLD}"
+  RMDir /r "${NEW}"
+
   ; A shortcut starts in the folder that is the output folder when it is made: the player's
   ; Documents, so that Load opens there and a new name makes no file among the program's own.
   SetOutPath "$DOCUMENTS"
   CreateShortcut "$SMPROGRAMS\${NAME}.lnk" "$INSTDIR\korvalla-editor.exe"
+  ; Qt's key goes with the program only where the program was the first to make it; an upgrade
+  ; keeps what the first install found.
+  ClearErrors
+  EnumRegKey $0 HKCU "${QT_SETTINGS_KEY}" 0
+  ${If} ${Errors}
+    StrCpy $0 1
+  ${Else}
+    ReadRegDWORD $0 HKCU "${UNINSTALL_KEY}" "QtSettingsKeyIsOurs"
+    IntOp $0 $0 + 0
+  ${EndIf}
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "QtSettingsKeyIsOurs" $0
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${NAME}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "The Korvalla Editor developers"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\korvalla-editor.exe"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "URLInfoAbout" "$INSTDIR\README.txt"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\Uninstall.exe"'
   WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" ${ESTIMATED_SIZE}
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
 SectionEnd
 
-; Removes what the setup put there, file by file (the list is made from STAGE), and the folders only
-; when nothing else is left in them.
+; Names, in $2, every installed file that is still there after its removal.
+!macro RemoveInstalledFile FILE
+  ; The uninstaller itself goes last, once everything else went.
+  !if "${FILE}" != "Uninstall.exe"
+  ClearErrors
+  Delete "$INSTDIR\${FILE}"
+  ${If} ${Errors}
+    StrCpy $2 "$2$\r$\n$INSTDIR\${FILE}"
+  ${EndIf}
+  !endif
+!macroend
+!macro RemoveInstalledFolder FOLDER
+  RMDir "$INSTDIR\${FOLDER}"
+!macroend
+
+; Removes what the setup put there, file by file, and the folders only when nothing else is left in
+; them. Where a file cannot be removed, it says which, and keeps the uninstaller and its entry in the
+; list of installed programs, so that the player can try again.
 Section "Uninstall"
   SetShellVarContext current
-  !include "${STAGE}.remove.nsh"
+  StrCpy $2 ""
+  !insertmacro ForEachInstalledFile RemoveInstalledFile
+  !insertmacro ForEachInstalledFolder RemoveInstalledFolder
+  ${If} $2 != ""
+    MessageBox MB_OK|MB_ICONSTOP "These files of ${NAME} could not be removed, as another program holds them open:$2$\r$\n$\r$\nClose that program, then uninstall again." /SD IDOK
+    SetErrorLevel 2
+    Quit
+  ${EndIf}
   Delete "$INSTDIR\Uninstall.exe"
   RMDir "$INSTDIR"
   ; The folder of per-user programs, which the setup may have made; left where it holds others.
   RMDir "$LOCALAPPDATA\Programs"
   Delete "$SMPROGRAMS\${NAME}.lnk"
+  ReadRegDWORD $0 HKCU "${UNINSTALL_KEY}" "QtSettingsKeyIsOurs"
+  ${If} $0 == 1
+    DeleteRegKey HKCU "${QT_SETTINGS_KEY}"
+  ${EndIf}
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
 SectionEnd
