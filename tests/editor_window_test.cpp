@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
 #include <QtTest>
 
@@ -285,6 +286,7 @@ private slots:
     void aValueShowsFromItsFirstDigitOnceTheFocusLeaves();
     void anArmedCheatKeepsARaisedFace();
     void paintedFacesShowTheirColour();
+    void buttonsShowTheirWholeCaption();
 };
 
 void EditorWindowTest::looksLikeItsTable_data()
@@ -1263,6 +1265,68 @@ void EditorWindowTest::paintedFacesShowTheirColour()
     const QColor grey("#B4B4B4"), painted = faceOf(list), plain = faceOf(&standard);
     QVERIFY2(distance(painted, grey) < distance(plain, grey),
              qPrintable(QString("Nes4 Combo1: %1, a standard list %2").arg(painted.name(), plain.name())));
+}
+
+// Every button shows all of its caption, also where it wraps onto two lines ("Max Lives" in a button
+// 33 pixels high), in the platform's style and in Windows' own, at whatever scale the test runs
+// (QT_SCALE_FACTOR): the caption's ink in the button is as much as that of the same caption drawn
+// on its own, unclipped.
+void EditorWindowTest::buttonsShowTheirWholeCaption()
+{
+    // The caption's ink: the pixels that the caption changes, against the same drawing without it.
+    auto inkBetween = [](const QImage& with, const QImage& without) {
+        int count = 0;
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x) {
+                const QColor a = with.pixelColor(x, y), b = without.pixelColor(x, y);
+                count += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 96;
+            }
+        return count;
+    };
+    // Qt's classic Windows style is everywhere; its Vista style only on Windows.
+    QStringList styles{QApplication::style()->name(), "windows"};
+    if (QStyleFactory::keys().contains("windowsvista"))
+        styles << "windowsvista";
+    const QString before = QApplication::style()->name();
+    const auto restore = qScopeGuard([&] { QApplication::setStyle(before); });
+    for (const QString& style : styles) {
+        QApplication::setStyle(style);
+        for (const Window& expected : windows()) {
+            auto window = openWindow(expected.id);
+            window->setFocus();  // no focus ring
+            for (QPushButton* button : window->findChildren<QPushButton*>()) {
+                QTRY_VERIFY(!button->hasFocus());
+                const QString caption = button->text();
+                const QImage shown = button->grab().toImage();
+                button->setText(QString());
+                const QImage blank = button->grab().toImage();
+                button->setText(caption);
+
+                QImage face(shown.size(), QImage::Format_ARGB32);
+                face.setDevicePixelRatio(shown.devicePixelRatio());
+                face.fill(button->palette().color(QPalette::Button));
+                QImage alone = face.copy();
+                alone = alone.scaled(shown.width(), shown.height() * 3);
+                alone.setDevicePixelRatio(shown.devicePixelRatio());
+                alone.fill(button->palette().color(QPalette::Button));
+                const QImage plain = alone.copy();
+                {
+                    QPainter painter(&alone);
+                    painter.setFont(button->font());
+                    painter.setPen(button->palette().color(QPalette::ButtonText));
+                    painter.drawText(QRectF(QPointF(), alone.deviceIndependentSize()), Qt::AlignCenter | Qt::TextWordWrap,
+                                     caption);
+                }
+                const int inButton = inkBetween(shown, blank), whole = inkBetween(alone, plain);
+                QVERIFY2(inButton >= whole * 9 / 10,
+                         qPrintable(QString("%1 %2 \"%3\" in %4 at scale %5: %6 of %7 pixels of its caption show")
+                                        .arg(expected.id, button->objectName(), caption, style)
+                                        .arg(shown.devicePixelRatio())
+                                        .arg(inButton)
+                                        .arg(whole)));
+            }
+        }
+    }
 }
 
 QTEST_MAIN(EditorWindowTest)
