@@ -55,4 +55,22 @@ TEST_F(TwoGroupSaveTest, AFileHeldBySharingProgramsSaves)
     EXPECT_EQ(readFile(path), changed(bothGroups));
 }
 
+// FlushFileBuffers refuses a handle without write access, as it refuses where the disk does: the
+// refusal comes back as an error in the system's words, never as a flushed file.
+TEST(Win32FileCalls, AFlushTheSystemRefusesIsAnError)
+{
+    TempDir folder;
+    const std::string path = folder.file("state.zs1");
+    writeFile(path, patternBytes(64));
+    FileCalls& calls = platformFileCalls();
+    std::error_code error;
+    const FileCalls::Handle file = calls.open(path, FileCalls::Opening::Read, error);
+    ASSERT_FALSE(error) << error.message();
+    calls.flush(file, error);
+    EXPECT_EQ(error, std::make_error_code(std::errc::permission_denied)) << error.message();
+    std::error_code closing;
+    calls.close(file, closing);
+    EXPECT_FALSE(closing);
+}
+
 }  // namespace
