@@ -1105,6 +1105,9 @@ void EditorWindowTest::boxesShowFileNamesAsTheyAre()
     QCOMPARE(boxes[0].informativeText, shownPath);
     QCOMPARE(boxes[1].informativeText, shownPath);
     QCOMPARE(boxes[2].text, "Could not open \"" + shownPath + "\": Is a directory");
+    // What a screen reader reads of a box is its labels: the texts, exactly as shown.
+    QCOMPARE(boxes[0].heard, (QStringList{"Saved!", shownPath}));
+    QCOMPARE(boxes[2].heard, QStringList{boxes[2].text});
     for (const SeenBox& box : boxes) {
         QVERIFY2(!box.readAsMarkup, qPrintable(box.text));
         QVERIFY2(box.fitsOnScreen, qPrintable(box.text));

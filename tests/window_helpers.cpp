@@ -1,5 +1,7 @@
 #include "tests/window_helpers.h"
 
+#include <QAccessible>
+
 #include <QAction>
 #include <QFileDialog>
 #include <QLabel>
@@ -78,9 +80,16 @@ void answerBox(QMessageBox* box, std::vector<SeenBox>& seen)
         whole &= size.height() <= text->viewport()->height() + 1 || text->verticalScrollBar()->isVisible();
     }
     const bool onScreen = box->screen()->availableGeometry().contains(box->frameGeometry());
+    QStringList heard;
+    for (QWidget* widget : box->findChildren<QWidget*>()) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        if (widget->isVisible() && accessible->role() == QAccessible::StaticText &&
+            !accessible->text(QAccessible::Name).isEmpty())
+            heard << accessible->text(QAccessible::Name);
+    }
 
     seen.push_back({box->windowTitle(), box->text(), informative, box->icon(),
-                    static_cast<int>(box->buttons().size()), markup, whole && onScreen});
+                    static_cast<int>(box->buttons().size()), markup, whole && onScreen, heard});
     QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
 }
 

@@ -21,6 +21,7 @@ struct SeenBox {
     int buttonCount;
     bool readAsMarkup;  // some text of it was shown as rich text
     bool fitsOnScreen;  // the box lies on the screen and shows all of its text
+    QStringList heard;  // the texts a screen reader reads as the box opens: its labels, in order
 };
 
 // Runs `action` and answers every message box it opens with its OK button, as a user would. For an

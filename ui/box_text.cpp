@@ -1,5 +1,6 @@
 #include "ui/box_text.h"
 
+#include <QAccessibleWidget>
 #include <QScreen>
 #include <QTextDocument>
 
@@ -22,10 +23,19 @@ int widestBox(const QScreen* screen)
     return box - 120;  // the icon and the margins beside the text
 }
 
+QAccessibleInterface* accessibleBoxText(const QString& className, QObject* object)
+{
+    if (className != QLatin1String(BoxText::staticMetaObject.className()) || !object->isWidgetType())
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::StaticText);
+}
+
 }  // namespace
 
 BoxText::BoxText(const QString& text, QWidget* parent) : QTextEdit(parent)
 {
+    static const bool accessibleAsLabel = (QAccessible::installFactory(accessibleBoxText), true);
+    Q_UNUSED(accessibleAsLabel);
     setPlainText(text);
     setReadOnly(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse);

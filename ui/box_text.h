@@ -7,8 +7,11 @@ namespace korvalla::ui {
 // The informative text of a box: a long file name wraps wherever the line is full, inside a word
 // too, and a text taller than the screen allows scrolls, so that the box always fits the screen.
 // Nothing is inserted to make it wrap: what it shows, what a selection copies and what a screen
-// reader reads is the text itself.
+// reader reads is the text itself. Screen readers meet it as the label it stands in for: they read
+// a box's labels as it opens, and pass over its text fields.
 class BoxText : public QTextEdit {
+    Q_OBJECT
+
 public:
     BoxText(const QString& text, QWidget* parent);
 

@@ -2,6 +2,7 @@
 
 #include "core/platform_path.h"
 #include "ui/caption_button.h"
+#include "ui/screen_reader.h"
 #include "ui/field_box.h"
 #include "ui/file_names.h"
 #include "ui/program.h"
@@ -177,8 +178,10 @@ void EditorWindow::bindToTable(const EditorLayout& layout)
         for (const auto& entry : choice->entries)
             list->addItem(QString::fromStdString(entry.text));
         list->setCurrentIndex(-1);
-        connect(list, &QComboBox::currentTextChanged, this,
-                [this](const QString& text) { state_.choose(text.toStdString()); });
+        connect(list, &QComboBox::currentTextChanged, this, [this, list](const QString& text) {
+            state_.choose(text.toStdString());
+            tellTheChoice(list);
+        });
     }
     connect(control<QPushButton>(client, layout.saveButton), &QPushButton::clicked, this,
             &EditorWindow::save);

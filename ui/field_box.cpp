@@ -5,6 +5,8 @@
 #include <QInputMethodEvent>
 #include <QMimeData>
 
+#include <utility>
+
 namespace korvalla::ui {
 
 namespace {
@@ -50,6 +52,7 @@ void FieldBox::dragEnterEvent(QDragEnterEvent* event)
 // remembered, so that a refused commit gives back the box as it was before the composition.
 void FieldBox::inputMethodEvent(QInputMethodEvent* event)
 {
+    selectAsTabDoes();
     composing_ = !event->preeditString().isEmpty();
     QLineEdit::inputMethodEvent(event);
 }
@@ -58,6 +61,7 @@ void FieldBox::inputMethodEvent(QInputMethodEvent* event)
 // must not read "55" once a Tab has gone through it.
 void FieldBox::focusOutEvent(QFocusEvent* event)
 {
+    selectionDue_ = false;
     leftAt_ = cursorPosition();
     leftSelectionStart_ = selectionStart();
     leftSelectionLength_ = static_cast<int>(selectedText().size());
@@ -71,12 +75,42 @@ void FieldBox::focusOutEvent(QFocusEvent* event)
 
 void FieldBox::focusInEvent(QFocusEvent* event)
 {
+    const Qt::FocusReason reason = event->reason();
+    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason) {
+        // Tab selects the whole value, as ever, but only once the focus is told: Qt tells screen
+        // readers of a focus after the box's own handling, and Orca, hearing the selection first,
+        // reads it out in place of the box's name (and nothing at all in an empty box). A key
+        // that comes before the selection is made makes it first.
+        QFocusEvent unselecting(event->type(), Qt::OtherFocusReason);
+        QLineEdit::focusInEvent(&unselecting);
+        selectionDue_ = !hasSelectedText();
+        QMetaObject::invokeMethod(this, &FieldBox::selectAsTabDoes, Qt::QueuedConnection);
+        return;
+    }
     QLineEdit::focusInEvent(event);
-    // Tab selects the whole value and a click puts the caret where it points, as ever; a focus
-    // given back by the window or a menu finds the caret where the player left it.
-    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+    // A click puts the caret where it points, as ever; a focus given back by the window or a menu
+    // finds the caret where the player left it.
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
         return;
     placeCaret(leftAt_, leftSelectionStart_, leftSelectionLength_);
+}
+
+void FieldBox::selectAsTabDoes()
+{
+    if (std::exchange(selectionDue_, false) && hasFocus())
+        selectAll();
+}
+
+void FieldBox::keyPressEvent(QKeyEvent* event)
+{
+    selectAsTabDoes();
+    QLineEdit::keyPressEvent(event);
+}
+
+void FieldBox::mousePressEvent(QMouseEvent* event)
+{
+    selectionDue_ = false;  // the click places the caret
+    QLineEdit::mousePressEvent(event);
 }
 
 void FieldBox::rememberText()

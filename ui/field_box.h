@@ -17,6 +17,8 @@ public:
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
@@ -26,6 +28,8 @@ private:
     void rememberCaret();
     // Puts the selection back where there was one, else the caret.
     void placeCaret(int cursor, int selectionStart, int selectionLength);
+    // Selects the whole value that a focus from the keyboard selects, if that is still to do.
+    void selectAsTabDoes();
 
     bool composing_ = false;  // an input method shows text it has not committed yet
     QString accepted_;
@@ -37,6 +41,7 @@ private:
     int leftAt_ = 0;
     int leftSelectionStart_ = -1;
     int leftSelectionLength_ = 0;
+    bool selectionDue_ = false;  // a focus from the keyboard came, its selection not yet made
 };
 
 }  // namespace korvalla::ui

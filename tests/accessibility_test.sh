@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# Drives the program on a real X desktop (openbox) with the AT-SPI bus that screen readers use, and
+# checks from the program's events what a screen reader such as Orca hears: each new choice of
+# Korvalla 4T's closed list; a field box's name before its selection or caret when Tab enters it,
+# empty and filled; the texts of the "Saved!" box as its labels; and after the file dialog and the
+# box, the editor active again with a focus in it. Runs inside dbus-run-session.
+# Usage: accessibility_test.sh PROGRAM
+set -euo pipefail
+program=$1
+source "$(dirname "$0")/desktop_session.sh"
+program_class=korvalla-editor
+source "$(dirname "$0")/editor_session.sh"
+# Debian's Python, which has the AT-SPI bindings, whatever python3 comes first on the PATH.
+atspi=("/usr/bin/python3" "$(dirname "$0")/atspi_events.py")
+listener=
+trap 'stop_process "$listener"; finish' EXIT
+
+desktop_start
+# The session bus starts the AT-SPI bus at the first question to it, and ends it with the session.
+bus_answers() {
+  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1
+}
+wait_for 10 bus_answers || fail "the AT-SPI bus did not start"
+"${atspi[@]}" listen "$work/heard" 2>"$work/listener.log" &
+listener=$!
+listening() { [ -f "$work/heard" ] && grep -q '^listening$' "$work/heard"; }
+wait_for 10 listening || fail "the AT-SPI listener did not start: $(cat "$work/listener.log")"
+
+xdotool mousemove 1023 767
+# As under a screen reader, which turns the desktop's accessibility on.
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" 2>"$work/program.log" &
+app=$!
+main=$(windows "Drevvik's Korvalla Editor")
+expect_focus "$main" "the main window at start"
+
+now() { date +%s.%N; }
+# What was heard since the time $1, without the times.
+heard_since() { awk -F'|' -v since="$1" '$1 ~ /^[0-9.]+$/ && $1 + 0 > since + 0' "$work/heard" | cut -d'|' -f2-; }
+heard_line() { heard_since "$1" | grep -qxF "$2"; }
+# Waits for the line $2 among what was heard since $1; $3 says what it means.
+expect_heard() {
+  wait_for 10 heard_line "$1" "$2" ||
+    fail "a screen reader did not hear $3 ('$2'); it heard: $(heard_since "$1" | tr '\n' ' ')"
+}
+# Expects the editor titled $2 to be the active window again since $1, with the focus in it: its
+# last window event is its activation, and a focus follows it.
+activated_with_focus() {
+  heard_since "$1" | awk -F'|' -v editor="$2" '
+    ($1 == "activate" || $1 == "deactivate") && $3 == editor { active = $1 == "activate"; focus = 0 }
+    $1 == "focused" && active { focus = 1 }
+    END { exit !(active && focus) }'
+}
+expect_back_in() {
+  wait_for 10 activated_with_focus "$1" "$2" ||
+    fail "after $3 a screen reader did not hear '$2' active again with a focus in it: $(heard_since "$1" | tr '\n' ' ')"
+  local state
+  state=$("${atspi[@]}" state)
+  grep -qx "active|frame|$2" <<<"$state" || fail "after $3 the active window is not '$2' but: $state"
+}
+# Expects that, since $1, what was heard first of the text $2 is its focus, not its caret or
+# selection; $3 says when.
+expect_focus_first() {
+  expect_heard "$1" "focused|text|$2" "the focus in '$2' $3"
+  local first
+  first=$(heard_since "$1" | grep -F "|text|$2" | head -n 1)
+  [ "$first" = "focused|text|$2" ] ||
+    fail "$3, a screen reader heard '$first' before the focus in '$2': $(heard_since "$1" | tr '\n' ' ')"
+}
+
+# Korvalla 4T's closed list, from the keyboard.
+xdotool key alt+e; menus_open 1 '"&Editors"'
+xdotool key Return; menus_open 2 '"Nes"'
+xdotool key Up Return                   # "Korvalla 4", the last
+nes4=$(windows "Korvalla 4T")
+expect_focus "$nes4" "Korvalla 4T once it opened"
+xdotool key Tab Tab                     # "Save!", "All Items", the list
+expect_heard 0 "focused|combo box|Dino" "the list taking the focus"
+since=$(now)
+xdotool key Down
+expect_heard "$since" "focused|list item|No Dino" "the list's first choice"
+xdotool key Down
+expect_heard "$since" "focused|list item|Fire Dino" "the list's next choice"
+
+# Super Korvalla 2: its empty gold box, the file dialog, the filled box, the "Saved!" box.
+xdotool windowactivate --sync "$main"
+expect_focus "$main" "the main window, picked"
+xdotool key alt+e; menus_open 1 '"&Editors"'
+xdotool key Down Right; menus_open 2 '"Snes"'
+xdotool key Down Return                 # "Super Korvalla 2"
+editor=$(windows "Super Korvalla 2")
+expect_focus "$editor" "Super Korvalla 2 once it opened"
+gold="Gold in thousands"
+since=$(now)
+xdotool key Tab                         # from "Save!" into the empty gold box
+expect_focus_first "$since" "$gold" "Tab into the empty box"
+
+since=$(now)
+xdotool key ctrl+o
+wait_for 10 focus_named Open || fail "the file dialog did not take the focus within 10 s"
+xdotool type --delay 5 "$state"
+settle() { sleep 0.3; }                 # the name's completion list settles
+settle
+xdotool key Return
+gone Open none
+expect_focus "$editor" "the editor after the file dialog"
+expect_back_in "$since" "Super Korvalla 2" "the file dialog"
+
+xdotool key shift+Tab                   # back to "Save!"
+expect_heard "$since" "focused|push button|Save!" "the focus back on Save!"
+since=$(now)
+xdotool key Tab                         # into the gold box, which holds 7
+expect_focus_first "$since" "$gold" "Tab into the filled box"
+
+since=$(now)
+xdotool key ctrl+s
+expect_heard "$since" "labels|Saved!|$state" "the Saved! box's texts"
+since=$(now)
+xdotool key Return
+gone "Super Korvalla 2" "$editor"
+expect_back_in "$since" "Super Korvalla 2" "the Saved! box"
+
+echo "accessibility: 1 passed, 0 failed"

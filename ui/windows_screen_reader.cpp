@@ -1,0 +1,7 @@
+#include "ui/screen_reader.h"
+
+namespace korvalla::ui {
+
+void tellTheChoice(QComboBox*) {}
+
+}  // namespace korvalla::ui
