@@ -68,9 +68,7 @@ expect_focus_first() {
 }
 
 # Korvalla 4T's closed list, from the keyboard.
-xdotool key alt+e; menus_open 1 '"&Editors"'
-xdotool key Return; menus_open 2 '"Nes"'
-xdotool key Up Return                   # "Korvalla 4", the last
+open_nes_editor 3
 nes4=$(windows "Korvalla 4T")
 expect_focus "$nes4" "Korvalla 4T once it opened"
 xdotool key Tab Tab                     # "Save!", "All Items", the list
@@ -82,13 +80,7 @@ xdotool key Down
 expect_heard "$since" "focused|list item|Fire Dino" "the list's next choice"
 
 # Super Korvalla 2: its empty gold box, the file dialog, the filled box, the "Saved!" box.
-xdotool windowactivate --sync "$main"
-expect_focus "$main" "the main window, picked"
-xdotool key alt+e; menus_open 1 '"&Editors"'
-xdotool key Down Right; menus_open 2 '"Snes"'
-xdotool key Down Return                 # "Super Korvalla 2"
-editor=$(windows "Super Korvalla 2")
-expect_focus "$editor" "Super Korvalla 2 once it opened"
+open_super_korvalla_2
 gold="Gold in thousands"
 since=$(now)
 xdotool key Tab                         # from "Save!" into the empty gold box

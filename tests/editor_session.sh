@@ -1,6 +1,6 @@
 # Sourced by the end-to-end tests after desktop_session.sh: the save state they edit and the waits
-# with which they follow the program's windows by keyboard. $program_class names the program's
-# windows' class.
+# with which they follow the program's windows by keyboard, and the ways they open editors from the
+# main window, whose id is in $main. $program_class names the program's windows' class.
 
 # The fixture in $state: 0x1100 bytes of 0xAA, with 7 in the gold byte at 0x104C; $work/original is
 # a copy, and $work/expected the file once the gold is 9 and "All Weapons" wrote its 14 ones.
@@ -70,4 +70,26 @@ exit_program() {
   wait_for "$1" ended "$app" || fail "the program did not end after E&xit"
   wait "$app" || fail "the program ended with status $?: $(cat "$work/program.log")"
   app=
+}
+
+# Opens the NES editor $1 steps down the "Nes" menu of the main window's "&Editors".
+open_nes_editor() {
+  xdotool windowactivate --sync "$main"
+  expect_focus "$main" "the main window, picked"
+  xdotool key alt+e; menus_open 1 '"&Editors"'
+  xdotool key Right; menus_open 2 '"Nes"'
+  for ((step = 0; step < $1; step++)); do xdotool key Down; done
+  xdotool key Return
+}
+
+# Opens "Super Korvalla 2" through the main window's "&Editors" and sets $editor to its id once it
+# has the focus.
+open_super_korvalla_2() {
+  xdotool windowactivate --sync "$main"
+  expect_focus "$main" "the main window, picked"
+  xdotool key alt+e; menus_open 1 '"&Editors"'
+  xdotool key Down Right; menus_open 2 '"Snes"'
+  xdotool key Down Return                 # "Super Korvalla 2"
+  editor=$(windows "Super Korvalla 2")
+  expect_focus "$editor" "Super Korvalla 2 once it opened"
 }

@@ -28,11 +28,7 @@ main=$(windows "Drevvik's Korvalla Editor")
 sigign=$(awk '/^SigIgn:/ { print $2 }' "/proc/$app/status")
 (( 0x$sigign & (1 << (25 - 1)) )) || fail "the program does not ignore SIGXFSZ: a file-size limit would kill it mid-save"
 expect_focus "$main" "the main window at start"
-xdotool key alt+e; menus_open 1 '"&Editors"'
-xdotool key Down Right; menus_open 2 '"Snes"'
-xdotool key Down Return                 # "Super Korvalla 2"
-editor=$(windows "Super Korvalla 2")
-expect_focus "$editor" "the editor once it opened"
+open_super_korvalla_2
 xprop -id "$editor" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||
   fail "the editor asks to be shown in the task bar"
 
@@ -78,15 +74,6 @@ answer_box '"Saved!"'
 # Two editors on one file, and the player's own picks of a window right after a box closes.
 nes=$work/korvalla.ss0
 head -c $((0x2800)) /dev/zero >"$nes"
-# Opens the NES editor $1 steps down the "Nes" menu of the main window's "&Editors".
-open_nes_editor() {
-  xdotool windowactivate --sync "$main"
-  expect_focus "$main" "the main window, picked"
-  xdotool key alt+e; menus_open 1 '"&Editors"'
-  xdotool key Right; menus_open 2 '"Nes"'
-  for ((step = 0; step < $1; step++)); do xdotool key Down; done
-  xdotool key Return
-}
 open_nes_editor 3
 korvalla4=$(windows "Korvalla 4T")
 expect_focus "$korvalla4" "Korvalla 4T once it opened"
