@@ -2,8 +2,9 @@
 # Drives the program on a real X desktop (openbox) with the AT-SPI bus that screen readers use, and
 # checks from the program's events what a screen reader such as Orca hears: each new choice of
 # Korvalla 4T's closed list; a field box's name before its selection or caret when Tab enters it,
-# empty and filled; the texts of the "Saved!" box as its labels; and after the file dialog and the
-# box, the editor active again with a focus in it. Runs inside dbus-run-session.
+# empty and filled; the texts of the "Saved!" and Help! boxes as their labels; and after the file
+# dialog and each box, the editor active again with a focus that the next key moves. Runs inside
+# dbus-run-session.
 # Usage: accessibility_test.sh PROGRAM
 set -euo pipefail
 program=$1
@@ -110,5 +111,23 @@ since=$(now)
 xdotool key Return
 gone "Super Korvalla 2" "$editor"
 expect_back_in "$since" "Super Korvalla 2" "the Saved! box"
+
+# Korvalla 1's Help! box goes the way the others go: the next key after it moves the focus.
+open_nes_editor 0
+korvalla1=$(windows "Korvalla 1")
+expect_focus "$korvalla1" "Korvalla 1 once it opened"
+since=$(now)
+xdotool key alt+f; menus_open 1 '"&File"'
+xdotool key Right Return                # "Help!"
+box=$(box_over "Korvalla Editor" none "Help!")
+expect_focus "$box" "the Help! box"
+grep -q '^labels|.' <(heard_since "$since") || fail "a screen reader heard no text of the Help! box"
+since=$(now)
+xdotool key Return
+gone "Korvalla Editor" none
+expect_back_in "$since" "Korvalla 1" "the Help! box"
+since=$(now)
+xdotool key Tab
+expect_heard "$since" "focused|push button|Save!" "the next key after the Help! box moving the focus"
 
 echo "accessibility: 1 passed, 0 failed"
