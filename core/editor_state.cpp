@@ -193,7 +193,7 @@ Outcome EditorState::save()
     // Each group is its own opening of the file; a failed group ends the save, and the groups
     // before it stay written. The last group notes what the file is once the save is through.
     std::size_t groupsWritten = 0;
-    std::vector<ReplacedBytes> groups;
+    ReplacedBytes replaced;  // by every group, in turn
     std::optional<FileState> state;
     try {
         forEachWriteGroup(fieldValues, [&](auto writes, bool last) {
@@ -202,7 +202,7 @@ Outcome EditorState::save()
             if (groupsWritten == 0)
                 file.requireRegularFile();
             writes([&](Offset offset, Byte value) { file.writeByte(offset, value); });
-            file.close(&groups.emplace_back(), last ? &state : nullptr);
+            file.close(&replaced, last ? &state : nullptr);
             ++groupsWritten;
         });
     } catch (const SaveStateError& error) {
@@ -215,10 +215,10 @@ Outcome EditorState::save()
         message += error.fileMayHaveChanged()
                        ? ". The save stopped there; the changes made before it may already be in the file."
                        : ". The save stopped there; the changes made before it are already in the file.";
-        keepRecord(recordOf(currentPath_, groups), stateOf(currentPath_));
+        keepRecord(recordOf(currentPath_, std::move(replaced)), stateOf(currentPath_));
         return {Outcome::Kind::Failed, message};
     }
-    keepRecord(recordOf(currentPath_, groups), state);
+    keepRecord(recordOf(currentPath_, std::move(replaced)), state);
     return {Outcome::Kind::Done, {}};
 }
 
@@ -303,20 +303,9 @@ Outcome EditorState::undoRewrite()
     return {Outcome::Kind::Done, {}};
 }
 
-EditorState::SaveRecord EditorState::recordOf(std::string path, const std::vector<ReplacedBytes>& groups)
+EditorState::SaveRecord EditorState::recordOf(std::string path, ReplacedBytes replaced)
 {
-    SaveRecord record{std::move(path), {}, {}, {}};
-    std::size_t count = 0;
-    for (const ReplacedBytes& group : groups)
-        count += group.bytes.size();
-    record.bytes.reserve(count);
-    for (const ReplacedBytes& group : groups) {
-        record.bytes.insert(record.bytes.end(), group.bytes.begin(), group.bytes.end());
-        // Only a group that reached past the end can have lengthened the file, and only such a
-        // group learns the length; the first of them saw the length from before the save.
-        if (!record.oldLength)
-            record.oldLength = group.lengthBefore;
-    }
+    SaveRecord record{std::move(path), std::move(replaced.bytes), replaced.lengthBefore, {}};
     // A byte that several groups wrote keeps the old value the first one saw and the value the
     // last one left; sorting keeps the groups' order among equal offsets.
     const auto byOffset = [](const ReplacedByte& a, const ReplacedByte& b) { return a.offset < b.offset; };

@@ -158,7 +158,8 @@ private:
     Outcome loadContainer(std::vector<Byte> file, const std::string& name);
     Outcome saveContainer(const std::vector<Byte>& fieldValues);
     Outcome undoRewrite();
-    static SaveRecord recordOf(std::string path, const std::vector<ReplacedBytes>& groups);
+    // The undo record of what the groups of a save replaced, each after the one before.
+    static SaveRecord recordOf(std::string path, ReplacedBytes replaced);
     static std::optional<FileState> stateOf(const std::string& path);
     void keepRecord(SaveRecord record, std::optional<FileState> state);
     bool notePartialUndo();

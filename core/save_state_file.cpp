@@ -1,6 +1,7 @@
 #include "core/save_state_file.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -16,7 +17,7 @@ std::string quoted(std::string_view text)
     return result;
 }
 
-std::string describe(std::string_view action, const std::string& path, std::string_view reason)
+std::string describe(std::string_view action, std::string_view path, std::string_view reason)
 {
     std::string message("Could not ");
     message.append(action).append(" ").append(quoted(path)).append(": ");
@@ -25,13 +26,13 @@ std::string describe(std::string_view action, const std::string& path, std::stri
 
 }  // namespace
 
-SaveStateError::SaveStateError(std::string_view action, const std::string& path,
+SaveStateError::SaveStateError(std::string_view action, std::string_view path,
                                std::string_view reason, bool fileMayHaveChanged)
     : std::runtime_error(describe(action, path, reason)), fileMayHaveChanged_(fileMayHaveChanged)
 {
 }
 
-SaveStateError::SaveStateError(std::string_view action, const std::string& path,
+SaveStateError::SaveStateError(std::string_view action, std::string_view path,
                                std::error_code error, bool fileMayHaveChanged)
     : SaveStateError(action, path,
                      error == std::errc::resource_unavailable_try_again
@@ -67,13 +68,13 @@ SaveStateFile SaveStateFile::openWith(const std::string& path, FileCalls::Openin
     return SaveStateFile(path, handle);
 }
 
-SaveStateFile::SaveStateFile(std::string path, FileCalls::Handle handle)
-    : path_(std::move(path)), handle_(handle)
+SaveStateFile::SaveStateFile(std::string_view path, FileCalls::Handle handle)
+    : path_(path), handle_(handle)
 {
 }
 
 SaveStateFile::SaveStateFile(SaveStateFile&& other) noexcept
-    : path_(std::move(other.path_)),
+    : path_(other.path_),
       handle_(other.handle_),
       open_(std::exchange(other.open_, false)),
       blockStart_(other.blockStart_),
@@ -243,43 +244,51 @@ void SaveStateFile::writePending(ReplacedBytes* replaced)
     const auto byOffset = [](const auto& a, const auto& b) { return a.first < b.first; };
     if (!std::is_sorted(pending_.begin(), pending_.end(), byOffset))
         std::stable_sort(pending_.begin(), pending_.end(), byOffset);
-    std::vector<Byte> run, before;
-    run.reserve(pending_.size());
     if (replaced) {
-        before.reserve(pending_.size());
-        replaced->bytes.reserve(pending_.size());
+        // Groups of one save share the record; it grows as a vector does, not group by group.
+        const std::size_t needed = replaced->bytes.size() + pending_.size();
+        if (needed > replaced->bytes.capacity())
+            replaced->bytes.reserve(std::max(needed, 2 * replaced->bytes.capacity()));
     }
+    // A run and the bytes it replaces fit on the stack as a rule; a longer run takes the heap.
+    constexpr std::size_t onStack = 256;
+    std::array<Byte, onStack> stackRun, stackBefore;
+    std::vector<Byte> heapRun, heapBefore;
     for (auto it = pending_.begin(); it != pending_.end();) {
         const Offset first = it->first;
-        run.clear();
-        for (; it != pending_.end() && it->first <= first + run.size(); ++it) {
-            if (it->first == first + run.size())
-                run.push_back(it->second);
-            else
-                run.back() = it->second;
+        auto end = it;
+        Offset next = first;
+        for (; end != pending_.end() && end->first <= next; ++end)
+            next = std::max(next, end->first + 1);
+        const std::size_t size = static_cast<std::size_t>(next - first);
+        if (size > onStack) {
+            heapRun.resize(size);
+            heapBefore.resize(replaced ? size : 0);
         }
-        if (replaced) {
-            before.resize(run.size());
-            before.resize(readRun(first, before.data(), before.size()));
-        }
+        Byte* const run = size > onStack ? heapRun.data() : stackRun.data();
+        Byte* const before = size > onStack ? heapBefore.data() : stackBefore.data();
+        for (; it != end; ++it)
+            run[it->first - first] = it->second;
+        const std::size_t known = replaced ? readRun(first, before, size) : 0;
         std::size_t done = 0;
-        while (done < run.size()) {
+        while (done < size) {
             std::error_code error;
-            const std::size_t put = fileCalls().write(handle_, first + done, run.data() + done,
-                                                      run.size() - done, error);
+            const std::size_t put = fileCalls().write(handle_, first + done, run + done, size - done, error);
             if (error)
                 throw SaveStateError("write to", path_, error, wroteToFile_);
             if (put == 0)
                 throw SaveStateError("write to", path_, std::make_error_code(std::errc::io_error),
                                      wroteToFile_);
             for (std::size_t k = done; replaced && k < done + put; ++k)
-                replaced->bytes.push_back({first + k, run[k], k < before.size() ? std::optional(before[k]) : std::nullopt});
+                replaced->bytes.push_back({first + k, run[k], k < known ? std::optional(before[k]) : std::nullopt});
             done += put;
             wroteToFile_ = true;
         }
     }
     pending_.clear();
-    if (replaced && length_)
+    // Only a group that reached past the end can have lengthened the file, and only such a group
+    // learns the length; the first of them saw the length from before the save.
+    if (replaced && length_ && !replaced->lengthBefore)
         replaced->lengthBefore = length_;
     if (cutTo_) {
         std::error_code error;

@@ -16,10 +16,10 @@ namespace korvalla {
 // ready to be shown to the user.
 class SaveStateError : public std::runtime_error {
 public:
-    SaveStateError(std::string_view action, const std::string& path, std::string_view reason,
+    SaveStateError(std::string_view action, std::string_view path, std::string_view reason,
                    bool fileMayHaveChanged = false);
     // A file busy in another program reads as such, whatever the platform's words for it.
-    SaveStateError(std::string_view action, const std::string& path, std::error_code error,
+    SaveStateError(std::string_view action, std::string_view path, std::error_code error,
                    bool fileMayHaveChanged = false);
 
     // Whether some of the group's bytes may already have reached the file when it failed.
@@ -40,12 +40,14 @@ struct ReplacedByte {
     std::optional<Byte> before;
 };
 
-// What one group's writes replaced, so that they can be put back.
+// What the writes of one group, or of several groups one after another, replaced, so that they can
+// be put back.
 struct ReplacedBytes {
-    // The file's length before the group wrote; known only where a run reached past the end, since
-    // a group whose runs all lie inside the file leaves its length as it was.
+    // The file's length before the first group that learnt it wrote; known only where a run reached
+    // past the end, since a group whose runs all lie inside the file leaves its length as it was.
     std::optional<Offset> lengthBefore;
-    std::vector<ReplacedByte> bytes;  // every byte that reached the file, in ascending order of offset
+    // Every byte that reached the file, each group's in ascending order of offset, group after group.
+    std::vector<ReplacedByte> bytes;
 };
 
 // What tells whether a file changed since it was last looked at: its identity and, where its
@@ -67,12 +69,17 @@ struct FileState {
 class SaveStateFile {
 public:
     // Opens for binary reading and writing; a missing file is created empty. A file that another
-    // program keeps busy fails at once instead of waiting for it.
+    // program keeps busy fails at once instead of waiting for it. The opening keeps `path` by
+    // reference, for its messages: the name must outlive it.
     static SaveStateFile open(const std::string& path);
     // Opens a file that exists, as open() does, without creating a missing one.
     static SaveStateFile openExisting(const std::string& path);
     // Opens a file that exists for reading only, as a read-only disk allows.
     static SaveStateFile openToRead(const std::string& path);
+    // A name that ends before the opening would leave its messages naming nothing.
+    static SaveStateFile open(std::string&&) = delete;
+    static SaveStateFile openExisting(std::string&&) = delete;
+    static SaveStateFile openToRead(std::string&&) = delete;
 
     SaveStateFile(SaveStateFile&& other) noexcept;
     SaveStateFile& operator=(SaveStateFile&&) = delete;
@@ -106,7 +113,7 @@ public:
     void close(ReplacedBytes* replaced = nullptr, std::optional<FileState>* after = nullptr);
 
 private:
-    SaveStateFile(std::string path, FileCalls::Handle handle);
+    SaveStateFile(std::string_view path, FileCalls::Handle handle);
     static SaveStateFile openWith(const std::string& path, FileCalls::Opening opening);
     void readBlockAt(Offset offset);
     void readSpan(Offset first, std::size_t size);
@@ -123,7 +130,7 @@ public:
 
 private:
 
-    std::string path_;
+    std::string_view path_;
     FileCalls::Handle handle_;
     bool open_ = true;  // until close() or a move hands the handle on
     // The bytes read last: `blockSpan_` of them from `blockStart_`, of which the first

@@ -93,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FullDevice, AWriteThatTheDeviceRefusesFailsTheClose)
 {
-    auto file = SaveStateFile::open("/dev/full");
+    const std::string path = "/dev/full";
+    auto file = SaveStateFile::open(path);
     file.writeByte(0x104C, 9);
     try {
         file.close();
