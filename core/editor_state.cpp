@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace korvalla {
 
@@ -305,7 +306,13 @@ Outcome EditorState::undoRewrite()
 
 EditorState::SaveRecord EditorState::recordOf(std::string path, ReplacedBytes replaced)
 {
-    SaveRecord record{std::move(path), std::move(replaced.bytes), replaced.lengthBefore, {}};
+    return SaveRecord{std::move(path), std::move(replaced.bytes), false, replaced.lengthBefore, {}};
+}
+
+void EditorState::putInOffsetOrder(SaveRecord& record)
+{
+    if (std::exchange(record.inOffsetOrder, true))
+        return;
     // A byte that several groups wrote keeps the old value the first one saw and the value the
     // last one left; sorting keeps the groups' order among equal offsets.
     const auto byOffset = [](const ReplacedByte& a, const ReplacedByte& b) { return a.offset < b.offset; };
@@ -318,7 +325,6 @@ EditorState::SaveRecord EditorState::recordOf(std::string path, ReplacedBytes re
             kept->written = byte->written;
     }
     record.bytes.erase(kept, record.bytes.end());
-    return record;
 }
 
 // Without knowing what the file is now, a later change by someone else could not be told from the
@@ -352,6 +358,7 @@ Outcome EditorState::undoSave()
         return undoRewrite();
     if (!lastSave_)
         return {Outcome::Kind::Skipped, {}};
+    putInOffsetOrder(*lastSave_);
     const SaveRecord& record = *lastSave_;
 
     // A file that changed since can never take the undo, so it is no longer offered.

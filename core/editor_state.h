@@ -126,9 +126,11 @@ private:
     // What the last save left in the file, and how to take it back.
     struct SaveRecord {
         std::string path;
-        // Every byte the save wrote, in ascending order of offset: as the save left it, and what it
-        // held before the save where it lay inside the old end.
+        // Every byte the save wrote: as the save left it, and what it held before the save where it
+        // lay inside the old end. In the order the groups wrote them, until the undo puts them in
+        // ascending order of offset, one entry for each byte (the save itself does not wait for it).
         std::vector<ReplacedByte> bytes;
+        bool inOffsetOrder = false;
         std::optional<Offset> oldLength; // where the save lengthened the file, its old length
         std::optional<FileState> state;  // the file as the save left it
     };
@@ -160,6 +162,7 @@ private:
     Outcome undoRewrite();
     // The undo record of what the groups of a save replaced, each after the one before.
     static SaveRecord recordOf(std::string path, ReplacedBytes replaced);
+    static void putInOffsetOrder(SaveRecord& record);
     static std::optional<FileState> stateOf(const std::string& path);
     void keepRecord(SaveRecord record, std::optional<FileState> state);
     bool notePartialUndo();

@@ -186,14 +186,6 @@ FileIdentity SaveStateFile::look()
     return identity;
 }
 
-void SaveStateFile::writeByte(Offset offset, Byte value)
-{
-    // A group is a few dozen bytes at most; one allocation holds them.
-    if (pending_.empty())
-        pending_.reserve(64);
-    pending_.emplace_back(offset, value);
-}
-
 std::optional<FileIdentity> SaveStateFile::identity()
 {
     std::error_code error;

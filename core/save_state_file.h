@@ -95,8 +95,15 @@ public:
     std::vector<Byte> readAll();
     // Reads the bytes from `first` to `last` in one read, for the readByte() calls that follow.
     void readAhead(Offset first, Offset last);
-    // A write past the end lengthens the file; the gap reads as 0.
-    void writeByte(Offset offset, Byte value);
+    // A write past the end lengthens the file; the gap reads as 0. Defined here, so that the many
+    // bytes of a save cost no call each.
+    void writeByte(Offset offset, Byte value)
+    {
+        // A group is a few dozen bytes at most; one allocation holds them.
+        if (pending_.empty())
+            pending_.reserve(64);
+        pending_.emplace_back(offset, value);
+    }
     // The file as it is now, before the group's own writes; none if the system cannot say.
     std::optional<FileIdentity> identity();
     // As identity(), with the digest where the times need one; none also for a file whose times
