@@ -119,10 +119,11 @@ desktop_stop() {
   desktop_manager= desktop_server=
 }
 
-# Waits up to 10 s for a window whose whole name is $1 and prints its ids. A search that meets a
-# window closing under it fails with an X error, and is made again.
+# Waits up to $2 seconds (10 unless given) for a window whose whole name is $1 and prints its ids.
+# A search that meets a window closing under it fails with an X error, and is made again.
 windows() {
-  wait_for 10 window_named "$1" || fail "no window named '$1' within 10 s"
+  local seconds=${2:-10}
+  wait_for "$seconds" window_named "$1" || fail "no window named '$1' within $seconds s"
   echo "$found_windows"
 }
 window_named() {

@@ -42,7 +42,8 @@ expect_program_focus() {
 program_focused() { xdotool search --classname "$program_class" 2>/dev/null | grep -qx "$(focused)"; }
 transient_of() { xprop -id "$1" WM_TRANSIENT_FOR 2>/dev/null | grep -o '0x[0-9a-f]*$' || true; }
 
-main=$(windows "Drevvik's Korvalla Editor" | head -n 1)
+# A first start under wine, beside the other Windows tests, can take longer than a window does.
+main=$(windows "Drevvik's Korvalla Editor" 30 | head -n 1)
 expect_focus "$main" "the main window at start"
 xprop -id "$main" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR && fail "the main window is kept out of the task bar"
 xdotool key alt+e; menus_open 1 '"&Editors"'

@@ -59,7 +59,7 @@ wait_for 60 picture_shown || fail "the setup reached no finish page"
 shot finish
 xdotool key --window "$setup_window" Return    # Finish, with "Run Korvalla Editor" ticked
 wait "$interactive_setup" || fail "the setup ended with status $?: $(cat "$work/setup.log")"
-main=$(windows "Drevvik's Korvalla Editor" | head -n 1)
+main=$(windows "Drevvik's Korvalla Editor" 30 | head -n 1)
 
 [ -f "$folder/korvalla-editor.exe" ] || fail "the setup did not install into $folder"
 [ -f "$folder/Uninstall.exe" ] || fail "the setup put no Uninstall.exe beside the program"
