@@ -306,13 +306,11 @@ Outcome EditorState::undoRewrite()
 
 EditorState::SaveRecord EditorState::recordOf(std::string path, ReplacedBytes replaced)
 {
-    return SaveRecord{std::move(path), std::move(replaced.bytes), false, replaced.lengthBefore, {}};
+    return SaveRecord{std::move(path), std::move(replaced.bytes), replaced.lengthBefore, {}};
 }
 
 void EditorState::putInOffsetOrder(SaveRecord& record)
 {
-    if (std::exchange(record.inOffsetOrder, true))
-        return;
     // A byte that several groups wrote keeps the old value the first one saw and the value the
     // last one left; sorting keeps the groups' order among equal offsets.
     const auto byOffset = [](const ReplacedByte& a, const ReplacedByte& b) { return a.offset < b.offset; };

@@ -130,7 +130,6 @@ private:
         // lay inside the old end. In the order the groups wrote them, until the undo puts them in
         // ascending order of offset, one entry for each byte (the save itself does not wait for it).
         std::vector<ReplacedByte> bytes;
-        bool inOffsetOrder = false;
         std::optional<Offset> oldLength; // where the save lengthened the file, its old length
         std::optional<FileState> state;  // the file as the save left it
     };
@@ -162,6 +161,8 @@ private:
     Outcome undoRewrite();
     // The undo record of what the groups of a save replaced, each after the one before.
     static SaveRecord recordOf(std::string path, ReplacedBytes replaced);
+    // Puts the record's bytes in ascending order of offset, one entry a byte; a record in that order
+    // already stays as it is.
     static void putInOffsetOrder(SaveRecord& record);
     static std::optional<FileState> stateOf(const std::string& path);
     void keepRecord(SaveRecord record, std::optional<FileState> state);

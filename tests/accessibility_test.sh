@@ -91,7 +91,6 @@ since=$(now)
 xdotool key ctrl+o
 wait_for 10 focus_named Open || fail "the file dialog did not take the focus within 10 s"
 xdotool type --delay 5 "$state"
-settle() { sleep 0.3; }                 # the name's completion list settles
 settle
 xdotool key Return
 gone Open none

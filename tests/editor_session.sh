@@ -28,6 +28,7 @@ menus_count_is() {
   done
   [ "$menus" -eq "$1" ]
 }
+settle() { sleep 0.3; }  # lets the file dialog's completion list settle before the next key
 focused() { xdotool getwindowfocus 2>/dev/null || true; }
 focused_name() { xdotool getwindowfocus getwindowname 2>/dev/null || true; }
 # Waits up to 10 s for the window with id $1 to have the focus; $2 names the window and when.

@@ -1305,14 +1305,11 @@ void EditorWindowTest::buttonsShowTheirWholeCaption()
                 const QImage blank = button->grab().toImage();
                 button->setText(caption);
 
-                QImage face(shown.size(), QImage::Format_ARGB32);
-                face.setDevicePixelRatio(shown.devicePixelRatio());
-                face.fill(button->palette().color(QPalette::Button));
-                QImage alone = face.copy();
-                alone = alone.scaled(shown.width(), shown.height() * 3);
-                alone.setDevicePixelRatio(shown.devicePixelRatio());
-                alone.fill(button->palette().color(QPalette::Button));
-                const QImage plain = alone.copy();
+                // Taller than the button, so that nothing of the caption drawn alone is cut off.
+                QImage plain(shown.width(), shown.height() * 3, QImage::Format_ARGB32);
+                plain.setDevicePixelRatio(shown.devicePixelRatio());
+                plain.fill(button->palette().color(QPalette::Button));
+                QImage alone = plain.copy();
                 {
                     QPainter painter(&alone);
                     painter.setFont(button->font());

@@ -15,7 +15,6 @@ tools=$2
 source "$(dirname "$0")/desktop_session.sh"
 program_class=korvalla-editor
 source "$(dirname "$0")/editor_session.sh"
-settle() { sleep 0.3; }  # lets the name's completion list settle before the next key
 
 desktop_start
 # Out of the way: a menu that opens under the pointer would choose the entry beneath it.

@@ -44,9 +44,7 @@ shot() {
 }
 wine "$setup" >"$work/setup.log" 2>&1 &
 interactive_setup=$!
-wait_for 30 window_named "Korvalla Editor 1.0 Setup" ||
-  fail "the setup showed no window named 'Korvalla Editor 1.0 Setup': $(xdotool search --name . getwindowname %@ 2>&1 | tr '\n' ' ')"
-setup_window=$(head -n 1 <<<"$found_windows")
+setup_window=$(windows "Korvalla Editor 1.0 Setup" 30 | head -n 1)
 wait_for 20 picture_shown || fail "the setup opened on no welcome page"
 shot welcome
 xdotool key --window "$setup_window" Return

@@ -16,7 +16,7 @@ void CaptionButton::paintEvent(QPaintEvent*)
     painter.drawControl(QStyle::CE_PushButton, option);
 
     QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
-    const int alignment = Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic;
+    int alignment = Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic;
     // A caption of more lines than the style's margins leave room for ("Max Lives" in a button of
     // 33 pixels, under Windows' own style) takes the whole height inside the frame, as on the
     // buttons it was designed for; its lines' spacing may reach into the frame, their letters do not.
@@ -24,9 +24,7 @@ void CaptionButton::paintEvent(QPaintEvent*)
         const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
         area.setTop(rect().top() + frame);
         area.setBottom(rect().bottom() - frame);
-        painter.drawItemText(area, alignment | Qt::TextDontClip, option.palette, isEnabled(), caption,
-                             QPalette::ButtonText);
-        return;
+        alignment |= Qt::TextDontClip;
     }
     painter.drawItemText(area, alignment, option.palette, isEnabled(), caption, QPalette::ButtonText);
 }

@@ -2,10 +2,10 @@
 
 #include "core/platform_path.h"
 #include "ui/caption_button.h"
-#include "ui/screen_reader.h"
 #include "ui/field_box.h"
 #include "ui/file_names.h"
 #include "ui/program.h"
+#include "ui/screen_reader.h"
 #include "ui/task_bar.h"
 #include "ui/window_frame.h"
 

@@ -92,25 +92,23 @@ FunctionEnd
   CreateDirectory "${OLD}\${FOLDER}"
   CreateDirectory "$INSTDIR\${FOLDER}"
 !macroend
-; $1 names the first file that could not be moved; once it is set, nothing more moves.
-!macro MoveOldAside FILE
+; $1 names the first installed file that could not be moved; once it is set, nothing more moves.
+!macro MoveFromTo FROM TO FILE
   ${If} $1 == ""
-  ${AndIf} ${FileExists} "$INSTDIR\${FILE}"
     ClearErrors
-    Rename "$INSTDIR\${FILE}" "${OLD}\${FILE}"
+    Rename "${FROM}\${FILE}" "${TO}\${FILE}"
     ${If} ${Errors}
       StrCpy $1 "$INSTDIR\${FILE}"
     ${EndIf}
   ${EndIf}
 !macroend
-!macro MoveNewIn FILE
-  ${If} $1 == ""
-    ClearErrors
-    Rename "${NEW}\${FILE}" "$INSTDIR\${FILE}"
-    ${If} ${Errors}
-      StrCpy $1 "$INSTDIR\${FILE}"
-    ${EndIf}
+!macro MoveOldAside FILE
+  ${If} ${FileExists} "$INSTDIR\${FILE}"
+    !insertmacro MoveFromTo "$INSTDIR" "${OLD}" "${FILE}"
   ${EndIf}
+!macroend
+!macro MoveNewIn FILE
+  !insertmacro MoveFromTo "${NEW}" "$INSTDIR" "${FILE}"
 !macroend
 !macro TakeNewOut FILE
   ${IfNot} ${FileExists} "${NEW}\${FILE}"
