@@ -58,7 +58,7 @@ Outcome EditorState::load(const std::string& name, MissingFile missing)
     currentPath_.clear();
     format_.clear();
     known_.reset();
-    lastSave_.reset();
+    dropRecord();
     lastRewrite_.reset();
     if (name.empty())
         return {Outcome::Kind::Skipped, {}};
@@ -146,7 +146,7 @@ void EditorState::choose(std::string text)
 }
 
 template <typename OnGroup>
-void EditorState::forEachWriteGroup(const std::vector<Byte>& fieldValues, OnGroup onGroup) const
+void EditorState::forEachWriteGroup(OnGroup onGroup) const
 {
     for (std::size_t i = 0; i < definition_->cheats.size(); ++i) {
         if (cheatCaptions_[i] != ArmedMarker)
@@ -169,7 +169,7 @@ void EditorState::forEachWriteGroup(const std::vector<Byte>& fieldValues, OnGrou
 
     onGroup([&](auto put) {
         for (std::size_t i = 0; i < definition_->fields.size(); ++i)
-            put(definition_->fields[i].offset, fieldValues[i]);
+            put(definition_->fields[i].offset, textToByte(fieldTexts_[i]));
     }, true);
 }
 
@@ -178,10 +178,11 @@ Outcome EditorState::save()
     if (currentPath_.empty())
         return {Outcome::Kind::Skipped, {}};
 
-    std::vector<Byte> fieldValues;
+    // The texts are read again where they are written; checking them here keeps a bad one from
+    // failing the save part-way.
     for (std::size_t i = 0; i < definition_->fields.size(); ++i) {
         try {
-            fieldValues.push_back(textToByte(fieldTexts_[i]));
+            textToByte(fieldTexts_[i]);
         } catch (const ByteTextError& error) {
             return {Outcome::Kind::Failed,
                     definition_->fields[i].label + ": " + error.what() + ". Nothing was saved."};
@@ -189,15 +190,15 @@ Outcome EditorState::save()
     }
 
     if (!format_.empty())
-        return saveContainer(fieldValues);
+        return saveContainer();
 
     // Each group is its own opening of the file; a failed group ends the save, and the groups
     // before it stay written. The last group notes what the file is once the save is through.
     std::size_t groupsWritten = 0;
-    ReplacedBytes replaced;  // by every group, in turn
+    ReplacedBytes replaced{.lengthBefore = {}, .bytes = std::move(recordSpace_)};  // by every group, in turn
     std::optional<FileState> state;
     try {
-        forEachWriteGroup(fieldValues, [&](auto writes, bool last) {
+        forEachWriteGroup([&](auto writes, bool last) {
             // A file that went away since the load is not made again, empty.
             SaveStateFile file = SaveStateFile::openExisting(currentPath_);
             if (groupsWritten == 0)
@@ -216,17 +217,17 @@ Outcome EditorState::save()
         message += error.fileMayHaveChanged()
                        ? ". The save stopped there; the changes made before it may already be in the file."
                        : ". The save stopped there; the changes made before it are already in the file.";
-        keepRecord(recordOf(currentPath_, std::move(replaced)), stateOf(currentPath_));
+        keepRecord(std::move(replaced), stateOf(currentPath_));
         return {Outcome::Kind::Failed, message};
     }
-    keepRecord(recordOf(currentPath_, std::move(replaced)), state);
+    keepRecord(std::move(replaced), state);
     return {Outcome::Kind::Done, {}};
 }
 
 // A container is rewritten whole, in one step, so a save that fails writes nothing at all. The
 // groups are applied to its work RAM in the order a plain file gets them, so that overlapping runs
 // end alike.
-Outcome EditorState::saveContainer(const std::vector<Byte>& fieldValues)
+Outcome EditorState::saveContainer()
 {
     const std::string nothing = " Nothing was written.";
     try {
@@ -245,7 +246,7 @@ Outcome EditorState::saveContainer(const std::vector<Byte>& fieldValues)
         ContainerState& state = known.state;
         const std::span<Byte> ram = state.workRam();
         const Console& console = *definition_->console;
-        forEachWriteGroup(fieldValues, [&](auto writes, bool) {
+        forEachWriteGroup([&](auto writes, bool) {
             writes([&](Offset offset, Byte value) { ram[workRamIndex(state, console, offset)] = value; });
         });
 
@@ -266,7 +267,7 @@ Outcome EditorState::saveContainer(const std::vector<Byte>& fieldValues)
                                                ". The new state is in place, but may not be on the disk yet."};
         }
         known.file.assign(after.begin(), after.end());
-        lastRewrite_ = RewriteRecord{currentPath_, std::move(before), std::vector<Byte>(after.begin(), after.end()),
+        lastRewrite_ = RewriteRecord{std::move(before), std::vector<Byte>(after.begin(), after.end()),
                                      identity};
         known_ = std::move(known);
         return {Outcome::Kind::Done, {}};
@@ -283,16 +284,16 @@ Outcome EditorState::undoRewrite()
 {
     const RewriteRecord& record = *lastRewrite_;
     try {
-        SaveStateFile file = SaveStateFile::openExisting(record.path);
+        SaveStateFile file = SaveStateFile::openExisting(currentPath_);
         const std::optional<FileIdentity> identity = file.identity();
         const std::vector<Byte> now = file.readAll();
         file.close();
         if (!identity || !sameFileAsWritten(*identity, record.identity) || now != record.after) {
-            Outcome refused{Outcome::Kind::Failed, changedSince(record.path)};
+            Outcome refused{Outcome::Kind::Failed, changedSince(currentPath_)};
             lastRewrite_.reset();
             return refused;
         }
-        replaceFile(record.path, record.before);
+        replaceFile(currentPath_, record.before);
     } catch (const SaveStateError& error) {
         if (!error.fileMayHaveChanged())
             return {Outcome::Kind::Failed, std::string(error.what()) + ". The save was not undone."};
@@ -302,11 +303,6 @@ Outcome EditorState::undoRewrite()
     }
     lastRewrite_.reset();
     return {Outcome::Kind::Done, {}};
-}
-
-EditorState::SaveRecord EditorState::recordOf(std::string path, ReplacedBytes replaced)
-{
-    return SaveRecord{std::move(path), std::move(replaced.bytes), replaced.lengthBefore, {}};
 }
 
 void EditorState::putInOffsetOrder(SaveRecord& record)
@@ -327,14 +323,22 @@ void EditorState::putInOffsetOrder(SaveRecord& record)
 
 // Without knowing what the file is now, a later change by someone else could not be told from the
 // save's own, so such a save is not offered for undo.
-void EditorState::keepRecord(SaveRecord record, std::optional<FileState> state)
+void EditorState::keepRecord(ReplacedBytes replaced, std::optional<FileState> state)
 {
-    if (state) {
-        record.state = *state;
-        lastSave_ = std::move(record);
-    } else {
-        lastSave_.reset();
-    }
+    dropRecord();
+    if (state)
+        lastSave_ = SaveRecord{std::move(replaced.bytes), replaced.lengthBefore, state};
+}
+
+// The record's memory is kept for the next save's, so that saving again asks the heap for nothing
+// (on a RAM disk that is a good part of a save's time).
+void EditorState::dropRecord()
+{
+    if (!lastSave_)
+        return;
+    recordSpace_ = std::move(lastSave_->bytes);
+    recordSpace_.clear();
+    lastSave_.reset();
 }
 
 std::optional<FileState> EditorState::stateOf(const std::string& path)
@@ -361,14 +365,14 @@ Outcome EditorState::undoSave()
 
     // A file that changed since can never take the undo, so it is no longer offered.
     const auto refuse = [&] {
-        Outcome refused{Outcome::Kind::Failed, changedSince(record.path)};
-        lastSave_.reset();
+        Outcome refused{Outcome::Kind::Failed, changedSince(currentPath_)};
+        dropRecord();
         return refused;
     };
     bool checked = false;
     try {
         // A file that is gone is not made again, empty, only to refuse the undo.
-        SaveStateFile file = SaveStateFile::openExisting(record.path);
+        SaveStateFile file = SaveStateFile::openExisting(currentPath_);
         if (file.state() != record.state)
             return refuse();
         // One read for each region of the save's bytes, however many blocks it spans; bytes less
@@ -400,13 +404,13 @@ Outcome EditorState::undoSave()
             return {Outcome::Kind::Failed, message + ". The save was not undone."};
         }
         if (!notePartialUndo()) {
-            lastSave_.reset();
+            dropRecord();
             return {Outcome::Kind::Failed, message + ". Part of the save may already be undone."};
         }
         return {Outcome::Kind::Failed, message + ". Part of the save may already be undone; "
                                                  "Undo Save puts back the rest when tried again."};
     }
-    lastSave_.reset();
+    dropRecord();
     return {Outcome::Kind::Done, {}};
 }
 
@@ -416,7 +420,7 @@ bool EditorState::notePartialUndo()
 {
     SaveRecord& record = *lastSave_;
     try {
-        SaveStateFile file = SaveStateFile::openToRead(record.path);
+        SaveStateFile file = SaveStateFile::openToRead(currentPath_);
         const std::optional<FileState> state = file.state();
         if (!state)
             return false;

@@ -123,9 +123,9 @@ public:
     Outcome undoSave();
 
 private:
-    // What the last save left in the file, and how to take it back.
+    // What the last save left in the file, and how to take it back. Its file is the current one,
+    // since a load drops the record.
     struct SaveRecord {
-        std::string path;
         // Every byte the save wrote: as the save left it, and what it held before the save where it
         // lay inside the old end. In the order the groups wrote them, until the undo puts them in
         // ascending order of offset, one entry for each byte (the save itself does not wait for it).
@@ -134,9 +134,8 @@ private:
         std::optional<FileState> state;  // the file as the save left it
     };
 
-    // What the last save into a container left, and the file it replaced.
+    // What the last save into the current container left, and the file it replaced.
     struct RewriteRecord {
-        std::string path;
         std::vector<Byte> before;
         std::vector<Byte> after;
         FileIdentity identity;
@@ -149,23 +148,24 @@ private:
     };
 
     // Calls onGroup(writes, last) for each write group of a save, in order: each group of each
-    // armed cheat, the chosen entry, then the fields (last); writes(put) calls put(offset, value)
-    // for each of the group's bytes in the order they are written.
+    // armed cheat, the chosen entry, then the fields (last, their texts checked before); writes(put)
+    // calls put(offset, value) for each of the group's bytes in the order they are written.
     template <typename OnGroup>
-    void forEachWriteGroup(const std::vector<Byte>& fieldValues, OnGroup onGroup) const;
+    void forEachWriteGroup(OnGroup onGroup) const;
     static SaveStateFile openToLoad(const std::string& name, MissingFile missing);
     // The container in `file`, checked against the game's console.
     ContainerState decodeForGame(std::vector<Byte> file) const;
     Outcome loadContainer(std::vector<Byte> file, const std::string& name);
-    Outcome saveContainer(const std::vector<Byte>& fieldValues);
+    Outcome saveContainer();
     Outcome undoRewrite();
-    // The undo record of what the groups of a save replaced, each after the one before.
-    static SaveRecord recordOf(std::string path, ReplacedBytes replaced);
     // Puts the record's bytes in ascending order of offset, one entry a byte; a record in that order
     // already stays as it is.
     static void putInOffsetOrder(SaveRecord& record);
     static std::optional<FileState> stateOf(const std::string& path);
-    void keepRecord(SaveRecord record, std::optional<FileState> state);
+    // Offers the save that `replaced` records for undo, in place of the one before.
+    void keepRecord(ReplacedBytes replaced, std::optional<FileState> state);
+    // Ends the offer of the last save's undo.
+    void dropRecord();
     bool notePartialUndo();
 
     const EditorDefinition* definition_;
@@ -177,6 +177,7 @@ private:
     // Spares a save the decoding of a file whose bytes are still those the editor knows.
     std::optional<KnownContainer> known_;
     std::optional<SaveRecord> lastSave_;
+    std::vector<ReplacedByte> recordSpace_;  // empty; the memory of a record dropped before
     std::optional<RewriteRecord> lastRewrite_;
 };
 

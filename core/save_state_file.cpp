@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <functional>
-#include <utility>
 #include <vector>
 
 namespace korvalla {
@@ -71,21 +70,7 @@ SaveStateFile SaveStateFile::openWith(const std::string& path, FileCalls::Openin
 SaveStateFile::SaveStateFile(std::string_view path, FileCalls::Handle handle)
     : path_(path), handle_(handle)
 {
-}
-
-SaveStateFile::SaveStateFile(SaveStateFile&& other) noexcept
-    : path_(other.path_),
-      handle_(other.handle_),
-      open_(std::exchange(other.open_, false)),
-      blockStart_(other.blockStart_),
-      blockSpan_(other.blockSpan_),
-      blockLength_(other.blockLength_),
-      block_(std::move(other.block_)),
-      pending_(std::move(other.pending_)),
-      cutTo_(other.cutTo_),
-      length_(other.length_),
-      wroteToFile_(other.wroteToFile_)
-{
+    pending_.reserve(pendingInPlace);
 }
 
 SaveStateFile::~SaveStateFile()
@@ -232,10 +217,7 @@ void SaveStateFile::cutTo(Offset length)
 
 void SaveStateFile::writePending(ReplacedBytes* replaced)
 {
-    // The tables write in ascending order; where a group does not, the last write of a byte wins.
-    const auto byOffset = [](const auto& a, const auto& b) { return a.first < b.first; };
-    if (!std::is_sorted(pending_.begin(), pending_.end(), byOffset))
-        std::stable_sort(pending_.begin(), pending_.end(), byOffset);
+    // In order of offset, so that runs form and the last write of a byte wins.
     if (replaced) {
         // Groups of one save share the record; it grows as a vector does, not group by group.
         const std::size_t needed = replaced->bytes.size() + pending_.size();

@@ -2,6 +2,10 @@
 
 #include "core/file_calls.h"
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <memory_resource>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -67,6 +71,8 @@ struct FileState {
 // written as contiguous runs and flushed to the device, so a group costs a few system calls
 // whatever the file's size, and a group that close() reports as done is on the disk.
 class SaveStateFile {
+    using PendingWrite = std::pair<Offset, Byte>;
+
 public:
     // Opens for binary reading and writing; a missing file is created empty. A file that another
     // program keeps busy fails at once instead of waiting for it. The opening keeps `path` by
@@ -81,8 +87,7 @@ public:
     static SaveStateFile openExisting(std::string&&) = delete;
     static SaveStateFile openToRead(std::string&&) = delete;
 
-    SaveStateFile(SaveStateFile&& other) noexcept;
-    SaveStateFile& operator=(SaveStateFile&&) = delete;
+    // Not moved, since its pending writes live in it.
     SaveStateFile(const SaveStateFile&) = delete;
     SaveStateFile& operator=(const SaveStateFile&) = delete;
     ~SaveStateFile();
@@ -99,10 +104,11 @@ public:
     // bytes of a save cost no call each.
     void writeByte(Offset offset, Byte value)
     {
-        // A group is a few dozen bytes at most; one allocation holds them.
-        if (pending_.empty())
-            pending_.reserve(64);
-        pending_.emplace_back(offset, value);
+        // In ascending order of offset, a later write of a byte after an earlier one. The tables
+        // write in that order, so the place is the end as a rule.
+        const auto place = std::upper_bound(pending_.begin(), pending_.end(), offset,
+                                            [](Offset o, const PendingWrite& write) { return o < write.first; });
+        pending_.emplace(place, offset, value);
     }
     // The file as it is now, before the group's own writes; none if the system cannot say.
     std::optional<FileIdentity> identity();
@@ -139,14 +145,19 @@ private:
 
     std::string_view path_;
     FileCalls::Handle handle_;
-    bool open_ = true;  // until close() or a move hands the handle on
+    bool open_ = true;  // until close()
     // The bytes read last: `blockSpan_` of them from `blockStart_`, of which the first
     // `blockLength_` lay inside the file.
     std::optional<Offset> blockStart_;
     std::size_t blockSpan_ = 0;
     std::size_t blockLength_ = 0;
     std::vector<Byte> block_;
-    std::vector<std::pair<Offset, Byte>> pending_;  // in the order they were written
+    // The group's writes (see writeByte). A group is a few dozen bytes, kept in the opening itself:
+    // on a RAM disk, asking the heap would be a good part of a save's time.
+    static constexpr std::size_t pendingInPlace = 64;
+    alignas(PendingWrite) std::array<std::byte, pendingInPlace * sizeof(PendingWrite)> pendingSpace_;
+    std::pmr::monotonic_buffer_resource pendingMemory_{pendingSpace_.data(), pendingSpace_.size()};
+    std::pmr::vector<PendingWrite> pending_{&pendingMemory_};
     std::optional<Offset> cutTo_;
     std::optional<Offset> length_;  // the length before the group's writes, once asked for
     bool wroteToFile_ = false;

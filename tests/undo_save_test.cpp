@@ -191,6 +191,29 @@ TEST(UndoOfOverlappingRuns, PutsBackTheValueFromBeforeTheFirstWrite)
     EXPECT_EQ(readFile(path), patternBytes(0x14));
 }
 
+// A group far longer than the tables' (written, and put back in one undo) takes the heap where the
+// few dozen bytes of a group do not.
+TEST(UndoOfALongRun, PutsBackEveryByte)
+{
+    const EditorDefinition longRun{
+        .id = "Test",
+        .caption = "Test Editor",
+        .cheats = {{"Long", "Command2", {{fill(0x100, 0x300, 0x5A)}}}},
+    };
+    TempDir dir;
+    const std::string path = dir.file("state.sav");
+    writeFile(path, patternBytes(0x500));
+    EditorState state(longRun);
+    ASSERT_EQ(state.load(path).kind, Outcome::Kind::Done);
+    state.toggle(0);
+    ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
+    Bytes saved = patternBytes(0x500);
+    std::fill(saved.begin() + 0x100, saved.begin() + 0x400, 0x5A);
+    ASSERT_EQ(readFile(path), saved);
+    ASSERT_EQ(state.undoSave().kind, Outcome::Kind::Done);
+    EXPECT_EQ(readFile(path), patternBytes(0x500));
+}
+
 TEST_F(UndoTest, IsForgottenByANewLoadAlsoACancelledOne)
 {
     ASSERT_EQ(state.load(path).kind, Outcome::Kind::Done);
@@ -214,6 +237,20 @@ TEST_F(UndoTest, TakesBackOnlyTheLastSave)
         afterFirstSave[offset] = 1;
     afterFirstSave[0x104C] = 9;
     EXPECT_EQ(readFile(path), afterFirstSave);
+}
+
+// Each save's record takes the place of the one before, also where it reuses its memory.
+TEST_F(UndoTest, AfterManySavesTakesBackOnlyTheLast)
+{
+    Bytes beforeLastSave;
+    for (const char* gold : {"1", "2", "3", "4"}) {
+        state.toggle(0);
+        state.setFieldText(0, gold);
+        beforeLastSave = readFile(path);
+        ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
+    }
+    ASSERT_EQ(state.undoSave().kind, Outcome::Kind::Done);
+    EXPECT_EQ(readFile(path), beforeLastSave);
 }
 
 TEST_F(UndoTest, AFailedUndoSaysSoAndNamesTheFile)
