@@ -173,7 +173,8 @@ void EditorState::forEachWriteGroup(OnGroup onGroup) const
     }, true);
 }
 
-Outcome EditorState::save()
+// [[gnu::hot]]: the calls of a plain save sit side by side (see save_state_file.cpp).
+[[gnu::hot]] Outcome EditorState::save()
 {
     if (currentPath_.empty())
         return {Outcome::Kind::Skipped, {}};
@@ -323,7 +324,7 @@ void EditorState::putInOffsetOrder(SaveRecord& record)
 
 // Without knowing what the file is now, a later change by someone else could not be told from the
 // save's own, so such a save is not offered for undo.
-void EditorState::keepRecord(ReplacedBytes replaced, std::optional<FileState> state)
+[[gnu::hot]] void EditorState::keepRecord(ReplacedBytes replaced, std::optional<FileState> state)
 {
     dropRecord();
     if (state)
@@ -332,7 +333,7 @@ void EditorState::keepRecord(ReplacedBytes replaced, std::optional<FileState> st
 
 // The record's memory is kept for the next save's, so that saving again asks the heap for nothing
 // (on a RAM disk that is a good part of a save's time).
-void EditorState::dropRecord()
+[[gnu::hot]] void EditorState::dropRecord()
 {
     if (!lastSave_)
         return;

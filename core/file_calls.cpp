@@ -8,7 +8,8 @@ FileCalls* replacement = nullptr;
 
 }  // namespace
 
-FileCalls& fileCalls()
+// [[gnu::hot]]: the calls of a plain save sit side by side (see save_state_file.cpp).
+[[gnu::hot]] FileCalls& fileCalls()
 {
     return replacement ? *replacement : platformFileCalls();
 }

@@ -63,9 +63,10 @@ int flagsOf(FileCalls::Opening opening)
     return O_RDONLY;
 }
 
+// [[gnu::hot]]: the calls of a plain save sit side by side (see save_state_file.cpp).
 class PosixFileCalls final : public FileCalls {
 public:
-    Handle open(const std::string& path, Opening opening, std::error_code& error) override
+    [[gnu::hot]] Handle open(const std::string& path, Opening opening, std::error_code& error) override
     {
         // Without O_NONBLOCK, opening a file under another program's lease waits for the kernel's
         // lease-break time (45 s by default) with the windows frozen. The flag is left set, which
@@ -79,7 +80,7 @@ public:
         return descriptor;
     }
 
-    std::size_t read(Handle file, Offset offset, Byte* bytes, std::size_t size,
+    [[gnu::hot]] std::size_t read(Handle file, Offset offset, Byte* bytes, std::size_t size,
                      std::error_code& error) override
     {
         const int descriptor = static_cast<int>(file);
@@ -88,7 +89,7 @@ public:
         }, error);
     }
 
-    std::size_t write(Handle file, Offset offset, const Byte* bytes, std::size_t size,
+    [[gnu::hot]] std::size_t write(Handle file, Offset offset, const Byte* bytes, std::size_t size,
                       std::error_code& error) override
     {
         const int descriptor = static_cast<int>(file);
@@ -97,7 +98,7 @@ public:
         }, error);
     }
 
-    FileIdentity identity(Handle file, std::error_code& error) override
+    [[gnu::hot]] FileIdentity identity(Handle file, std::error_code& error) override
     {
         struct stat status {};
         if (::fstat(static_cast<int>(file), &status) != 0) {
@@ -115,7 +116,7 @@ public:
         };
     }
 
-    void flush(Handle file, std::error_code& error) override
+    [[gnu::hot]] void flush(Handle file, std::error_code& error) override
     {
         int flushed;
         do {
@@ -136,7 +137,7 @@ public:
             error = lastError();
     }
 
-    void close(Handle file, std::error_code& error) override
+    [[gnu::hot]] void close(Handle file, std::error_code& error) override
     {
         // After close() fails the descriptor is released all the same on Linux; retrying is wrong.
         if (::close(static_cast<int>(file)) != 0 && errno != EINTR)
@@ -211,7 +212,7 @@ public:
 
 }  // namespace
 
-FileCalls& platformFileCalls()
+[[gnu::hot]] FileCalls& platformFileCalls()
 {
     static PosixFileCalls calls;
     return calls;

@@ -48,7 +48,10 @@ SaveStateFile SaveStateFile::open(const std::string& path)
     return openWith(path, FileCalls::Opening::WriteOrCreate);
 }
 
-SaveStateFile SaveStateFile::openExisting(const std::string& path)
+// [[gnu::hot]] marks the calls of a plain save, which the compiler then puts side by side: after a
+// pause, every page of code a save runs through is a cold miss of its own, and on a RAM disk those
+// are a good part of the save's time.
+[[gnu::hot]] SaveStateFile SaveStateFile::openExisting(const std::string& path)
 {
     return openWith(path, FileCalls::Opening::Write);
 }
@@ -58,7 +61,7 @@ SaveStateFile SaveStateFile::openToRead(const std::string& path)
     return openWith(path, FileCalls::Opening::Read);
 }
 
-SaveStateFile SaveStateFile::openWith(const std::string& path, FileCalls::Opening opening)
+[[gnu::hot]] SaveStateFile SaveStateFile::openWith(const std::string& path, FileCalls::Opening opening)
 {
     std::error_code error;
     const FileCalls::Handle handle = fileCalls().open(path, opening, error);
@@ -67,13 +70,12 @@ SaveStateFile SaveStateFile::openWith(const std::string& path, FileCalls::Openin
     return SaveStateFile(path, handle);
 }
 
-SaveStateFile::SaveStateFile(std::string_view path, FileCalls::Handle handle)
+[[gnu::hot]] SaveStateFile::SaveStateFile(std::string_view path, FileCalls::Handle handle)
     : path_(path), handle_(handle)
 {
-    pending_.reserve(pendingInPlace);
 }
 
-SaveStateFile::~SaveStateFile()
+[[gnu::hot]] SaveStateFile::~SaveStateFile()
 {
     // Reached without close() only when the group failed; its unwritten bytes are dropped.
     if (open_) {
@@ -84,10 +86,8 @@ SaveStateFile::~SaveStateFile()
 
 Byte SaveStateFile::readByte(Offset offset)
 {
-    // Reads after writes are rare (a group reads first), so a look through them is enough.
-    for (auto written = pending_.rbegin(); written != pending_.rend(); ++written)
-        if (written->first == offset)
-            return written->second;
+    if (const std::optional<Byte> written = pending_.find(offset))
+        return *written;
     if (!blockStart_ || offset < *blockStart_ || offset >= *blockStart_ + blockSpan_)
         readBlockAt(offset);
     const Offset index = offset - *blockStart_;
@@ -135,7 +135,7 @@ void SaveStateFile::readSpan(Offset first, std::size_t size)
 
 // Reads up to `size` bytes from `first` and gives how many lay inside the file. A short read means
 // the end of the file, so the length is learnt there instead of read again and again.
-std::size_t SaveStateFile::readRun(Offset first, Byte* bytes, std::size_t size)
+[[gnu::hot]] std::size_t SaveStateFile::readRun(Offset first, Byte* bytes, std::size_t size)
 {
     if (length_)
         size = first < *length_ ? std::min<Offset>(size, *length_ - first) : 0;
@@ -162,7 +162,7 @@ Offset SaveStateFile::learnLength()
     return *length_;
 }
 
-FileIdentity SaveStateFile::look()
+[[gnu::hot]] FileIdentity SaveStateFile::look()
 {
     std::error_code error;
     const FileIdentity identity = fileCalls().identity(handle_, error);
@@ -171,7 +171,7 @@ FileIdentity SaveStateFile::look()
     return identity;
 }
 
-std::optional<FileIdentity> SaveStateFile::identity()
+[[gnu::hot]] std::optional<FileIdentity> SaveStateFile::identity()
 {
     std::error_code error;
     const FileIdentity identity = fileCalls().identity(handle_, error);
@@ -182,7 +182,7 @@ std::optional<FileIdentity> SaveStateFile::identity()
     return identity;
 }
 
-std::optional<FileState> SaveStateFile::state()
+[[gnu::hot]] std::optional<FileState> SaveStateFile::state()
 {
     const std::optional<FileIdentity> now = identity();
     if (!now || !now->coarseTimes())
@@ -201,7 +201,7 @@ std::optional<FileState> SaveStateFile::state()
     }
 }
 
-void SaveStateFile::requireRegularFile()
+[[gnu::hot]] void SaveStateFile::requireRegularFile()
 {
     const FileIdentity identity = look();
     if (!identity.regular)
@@ -215,12 +215,12 @@ void SaveStateFile::cutTo(Offset length)
     cutTo_ = length;
 }
 
-void SaveStateFile::writePending(ReplacedBytes* replaced)
+[[gnu::hot]] void SaveStateFile::writePending(ReplacedBytes* replaced)
 {
-    // In order of offset, so that runs form and the last write of a byte wins.
+    const std::span<const PendingWrites::Write> writes = pending_.inOrder();
     if (replaced) {
         // Groups of one save share the record; it grows as a vector does, not group by group.
-        const std::size_t needed = replaced->bytes.size() + pending_.size();
+        const std::size_t needed = replaced->bytes.size() + writes.size();
         if (needed > replaced->bytes.capacity())
             replaced->bytes.reserve(std::max(needed, 2 * replaced->bytes.capacity()));
     }
@@ -228,12 +228,14 @@ void SaveStateFile::writePending(ReplacedBytes* replaced)
     constexpr std::size_t onStack = 256;
     std::array<Byte, onStack> stackRun, stackBefore;
     std::vector<Byte> heapRun, heapBefore;
-    for (auto it = pending_.begin(); it != pending_.end();) {
-        const Offset first = it->first;
+    // The writes are in order of offset: each run takes the writes that touch or overlap it, and
+    // the last write of a byte wins.
+    for (auto it = writes.begin(); it != writes.end();) {
+        const Offset first = it->offset;
         auto end = it;
         Offset next = first;
-        for (; end != pending_.end() && end->first <= next; ++end)
-            next = std::max(next, end->first + 1);
+        for (; end != writes.end() && end->offset <= next; ++end)
+            next = std::max(next, end->offset + 1);
         const std::size_t size = static_cast<std::size_t>(next - first);
         if (size > onStack) {
             heapRun.resize(size);
@@ -242,7 +244,7 @@ void SaveStateFile::writePending(ReplacedBytes* replaced)
         Byte* const run = size > onStack ? heapRun.data() : stackRun.data();
         Byte* const before = size > onStack ? heapBefore.data() : stackBefore.data();
         for (; it != end; ++it)
-            run[it->first - first] = it->second;
+            run[it->offset - first] = it->value;
         const std::size_t known = replaced ? readRun(first, before, size) : 0;
         std::size_t done = 0;
         while (done < size) {
@@ -273,7 +275,7 @@ void SaveStateFile::writePending(ReplacedBytes* replaced)
     }
 }
 
-void SaveStateFile::close(ReplacedBytes* replaced, std::optional<FileState>* after)
+[[gnu::hot]] void SaveStateFile::close(ReplacedBytes* replaced, std::optional<FileState>* after)
 {
     writePending(replaced);
     std::error_code error;
@@ -302,7 +304,7 @@ ByteTextError::ByteTextError(std::string_view text)
 {
 }
 
-Byte textToByte(std::string_view text)
+[[gnu::hot]] Byte textToByte(std::string_view text)
 {
     if (text.empty())
         throw ByteTextError(text);

@@ -1,11 +1,8 @@
 #pragma once
 
 #include "core/file_calls.h"
+#include "core/pending_writes.h"
 
-#include <algorithm>
-#include <array>
-#include <cstddef>
-#include <memory_resource>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -71,8 +68,6 @@ struct FileState {
 // written as contiguous runs and flushed to the device, so a group costs a few system calls
 // whatever the file's size, and a group that close() reports as done is on the disk.
 class SaveStateFile {
-    using PendingWrite = std::pair<Offset, Byte>;
-
 public:
     // Opens for binary reading and writing; a missing file is created empty. A file that another
     // program keeps busy fails at once instead of waiting for it. The opening keeps `path` by
@@ -87,7 +82,6 @@ public:
     static SaveStateFile openExisting(std::string&&) = delete;
     static SaveStateFile openToRead(std::string&&) = delete;
 
-    // Not moved, since its pending writes live in it.
     SaveStateFile(const SaveStateFile&) = delete;
     SaveStateFile& operator=(const SaveStateFile&) = delete;
     ~SaveStateFile();
@@ -100,16 +94,8 @@ public:
     std::vector<Byte> readAll();
     // Reads the bytes from `first` to `last` in one read, for the readByte() calls that follow.
     void readAhead(Offset first, Offset last);
-    // A write past the end lengthens the file; the gap reads as 0. Defined here, so that the many
-    // bytes of a save cost no call each.
-    void writeByte(Offset offset, Byte value)
-    {
-        // In ascending order of offset, a later write of a byte after an earlier one. The tables
-        // write in that order, so the place is the end as a rule.
-        const auto place = std::upper_bound(pending_.begin(), pending_.end(), offset,
-                                            [](Offset o, const PendingWrite& write) { return o < write.first; });
-        pending_.emplace(place, offset, value);
-    }
+    // A write past the end lengthens the file; the gap reads as 0.
+    void writeByte(Offset offset, Byte value) { pending_.add(offset, value); }
     // The file as it is now, before the group's own writes; none if the system cannot say.
     std::optional<FileIdentity> identity();
     // As identity(), with the digest where the times need one; none also for a file whose times
@@ -152,12 +138,7 @@ private:
     std::size_t blockSpan_ = 0;
     std::size_t blockLength_ = 0;
     std::vector<Byte> block_;
-    // The group's writes (see writeByte). A group is a few dozen bytes, kept in the opening itself:
-    // on a RAM disk, asking the heap would be a good part of a save's time.
-    static constexpr std::size_t pendingInPlace = 64;
-    alignas(PendingWrite) std::array<std::byte, pendingInPlace * sizeof(PendingWrite)> pendingSpace_;
-    std::pmr::monotonic_buffer_resource pendingMemory_{pendingSpace_.data(), pendingSpace_.size()};
-    std::pmr::vector<PendingWrite> pending_{&pendingMemory_};
+    PendingWrites pending_;
     std::optional<Offset> cutTo_;
     std::optional<Offset> length_;  // the length before the group's writes, once asked for
     bool wroteToFile_ = false;

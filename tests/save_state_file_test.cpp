@@ -55,6 +55,26 @@ TEST_F(SaveStateFileTest, WritesChangeOnlyTheNamedBytes)
     EXPECT_EQ(readFile(path), expected);
 }
 
+// More writes than a group of the tables makes, in descending order: they move to the heap on the
+// way and still end in place.
+TEST_F(SaveStateFileTest, ManyWritesOutOfOrderChangeOnlyTheirBytes)
+{
+    const Bytes original = patternBytes(400);
+    writeFile(path, original);
+    auto file = SaveStateFile::open(path);
+    Bytes expected = original;
+    for (Offset offset = 300; offset >= 100; offset -= 2) {
+        file.writeByte(offset, static_cast<Byte>(offset));
+        expected[offset] = static_cast<Byte>(offset);
+    }
+    file.writeByte(200, 0xEE);  // the last write of a byte wins
+    expected[200] = 0xEE;
+    EXPECT_EQ(file.readByte(200), 0xEE);
+    EXPECT_EQ(file.readByte(201), original[201]);
+    file.close();
+    EXPECT_EQ(readFile(path), expected);
+}
+
 TEST_F(SaveStateFileTest, AWritePastTheEndLengthensTheFileWithZeros)
 {
     writeFile(path, {5, 6});
