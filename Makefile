@@ -24,6 +24,7 @@ bench:
 	cmake --build $(BUILD) -j $(JOBS) --target engine_bench paced_save_bench container_bench startup_bench load_memory_bench
 	$(BUILD)/bench/engine_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 	$(BUILD)/bench/paced_save_bench $(BUILD)
+	$(BUILD)/bench/paced_save_bench /dev/shm 100
 	$(BUILD)/bench/container_bench $(BUILD)
 	bench/run_startup_bench.sh $(BUILD)/bench/startup_bench
 	$(BUILD)/bench/load_memory_bench

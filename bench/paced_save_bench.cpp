@@ -1,7 +1,8 @@
 // A full save of each editor, and a full save with its undo, against the least the same groups
-// can do with plain POSIX calls (bench/minimal_save.h), in a folder on a real disk: the two are
-// run in turn, their order swapped each round, with a pause after each as a player's clicks leave,
-// and the medians are compared.
+// can do with plain POSIX calls (bench/minimal_save.h), in a folder on a real disk or a RAM disk
+// (/dev/shm, where the engine's own work is the larger part): the two are run in turn, their order
+// swapped each round, with a pause after each as a player's clicks leave, and the medians are
+// compared.
 //   paced_save_bench FOLDER [ROUNDS]
 #include "bench/minimal_save.h"
 #include "games/nes_editors.h"

@@ -30,9 +30,7 @@ public:
         if (!onHeap_.empty())
             onHeap_.emplace_back();
         Write* const first = data();
-        Write* const place = std::upper_bound(first, first + size_, offset, [](Offset o, const Write& write) {
-            return o < write.offset;
-        });
+        Write* const place = std::upper_bound(first, first + size_, offset, comesBefore);
         std::move_backward(place, first + size_, first + size_ + 1);
         *place = {offset, value};
         ++size_;
@@ -42,9 +40,7 @@ public:
     std::optional<Byte> find(Offset offset) const
     {
         const std::span<const Write> writes = inOrder();
-        const auto after = std::upper_bound(writes.begin(), writes.end(), offset, [](Offset o, const Write& write) {
-            return o < write.offset;
-        });
+        const auto after = std::upper_bound(writes.begin(), writes.end(), offset, comesBefore);
         if (after == writes.begin() || std::prev(after)->offset != offset)
             return std::nullopt;
         return std::prev(after)->value;
@@ -59,6 +55,7 @@ public:
     }
 
 private:
+    static bool comesBefore(Offset offset, const Write& write) { return offset < write.offset; }
     Write* data() { return onHeap_.empty() ? inPlace_.data() : onHeap_.data(); }
     const Write* data() const { return onHeap_.empty() ? inPlace_.data() : onHeap_.data(); }
 
