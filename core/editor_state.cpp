@@ -309,10 +309,12 @@ Outcome EditorState::undoRewrite()
 void EditorState::putInOffsetOrder(SaveRecord& record)
 {
     // A byte that several groups wrote keeps the old value the first one saw and the value the
-    // last one left; sorting keeps the groups' order among equal offsets.
+    // last one left; the sort keeps the groups' order among equal offsets. Each group's bytes are
+    // in order already, and a record is a few dozen of them, so each byte moves back to its place
+    // without the temporary buffer of std::stable_sort.
     const auto byOffset = [](const ReplacedByte& a, const ReplacedByte& b) { return a.offset < b.offset; };
-    if (!std::is_sorted(record.bytes.begin(), record.bytes.end(), byOffset))
-        std::stable_sort(record.bytes.begin(), record.bytes.end(), byOffset);
+    for (auto byte = record.bytes.begin(); byte != record.bytes.end(); ++byte)
+        std::rotate(std::upper_bound(record.bytes.begin(), byte, *byte, byOffset), byte, std::next(byte));
     auto kept = record.bytes.begin();
     for (auto byte = record.bytes.begin(); byte != record.bytes.end(); ++kept) {
         *kept = *byte;

@@ -98,7 +98,7 @@ std::span<const Byte> SaveStateFile::readStart()
 {
     if (!blockStart_ || *blockStart_ != 0)
         readBlockAt(0);
-    return {block_.data(), blockLength_};
+    return {block_, blockLength_};
 }
 
 std::vector<Byte> SaveStateFile::readAll()
@@ -108,7 +108,7 @@ std::vector<Byte> SaveStateFile::readAll()
     std::size_t have = 0;
     if (blockStart_ == 0) {
         have = std::min<std::size_t>(blockLength_, bytes.size());
-        std::copy_n(block_.begin(), have, bytes.begin());
+        std::copy_n(block_, have, bytes.begin());
     }
     bytes.resize(have + readRun(have, bytes.data() + have, bytes.size() - have));
     return bytes;
@@ -126,9 +126,14 @@ void SaveStateFile::readAhead(Offset first, Offset last)
 
 void SaveStateFile::readSpan(Offset first, std::size_t size)
 {
-    block_.resize(size);
+    if (size > blockInPlace_.size()) {
+        blockOnHeap_.resize(size);
+        block_ = blockOnHeap_.data();
+    } else {
+        block_ = blockInPlace_.data();
+    }
     blockStart_.reset();  // until the read is through
-    blockLength_ = readRun(first, block_.data(), size);
+    blockLength_ = readRun(first, block_, size);
     blockStart_ = first;
     blockSpan_ = size;
 }

@@ -3,6 +3,7 @@
 #include "core/file_calls.h"
 #include "core/pending_writes.h"
 
+#include <array>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -132,11 +133,14 @@ private:
     FileCalls::Handle handle_;
     bool open_ = true;  // until close()
     // The bytes read last: `blockSpan_` of them from `blockStart_`, of which the first
-    // `blockLength_` lay inside the file.
+    // `blockLength_` lay inside the file. Up to a block of them sit in the opening itself, as the
+    // pending writes do; a longer span (readAhead over a wide region) takes the heap.
     std::optional<Offset> blockStart_;
     std::size_t blockSpan_ = 0;
     std::size_t blockLength_ = 0;
-    std::vector<Byte> block_;
+    std::array<Byte, blockSize> blockInPlace_;  // left unset until read
+    std::vector<Byte> blockOnHeap_;
+    Byte* block_ = blockInPlace_.data();
     PendingWrites pending_;
     std::optional<Offset> cutTo_;
     std::optional<Offset> length_;  // the length before the group's writes, once asked for

@@ -100,7 +100,8 @@ std::vector<SeenBox> boxesShownBy(const std::function<void()>& action, std::size
     std::vector<SeenBox> seen;
     whileRunning([&] {
         action();
-        QTest::qWaitFor([&] { return seen.size() >= expected; }, 5000);
+        // The caller checks what was seen: a wait that runs out leaves it short.
+        static_cast<void>(QTest::qWaitFor([&] { return seen.size() >= expected; }, 5000));
     }, [&](QWidget* modal) {
         if (auto* box = qobject_cast<QMessageBox*>(modal))
             answerBox(box, seen);
@@ -159,11 +160,12 @@ QStringList unlistedByFileDialog(const std::function<void()>& action, const QStr
         if (whileShown)
             whileShown();
         auto* list = dialog->findChild<QListView*>("listView");
-        QTest::qWaitFor([&] {
+        // The caller checks what stayed unlisted: a wait that runs out leaves it so.
+        static_cast<void>(QTest::qWaitFor([&] {
             for (int row = 0; list && row < list->model()->rowCount(list->rootIndex()); ++row)
                 unlisted.removeAll(list->model()->index(row, 0, list->rootIndex()).data().toString());
             return unlisted.isEmpty();
-        }, 5000);
+        }, 5000));
         QTest::keyClick(dialog, Qt::Key_Escape);
     });
     return unlisted;
