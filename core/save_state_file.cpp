@@ -23,6 +23,16 @@ std::string describe(std::string_view action, std::string_view path, std::string
     return message.append(reason);
 }
 
+// Room for `size` bytes: `inPlace` as a rule, the heap for more than it holds.
+template <std::size_t N>
+Byte* roomFor(std::size_t size, std::array<Byte, N>& inPlace, std::vector<Byte>& onHeap)
+{
+    if (size <= N)
+        return inPlace.data();
+    onHeap.resize(size);
+    return onHeap.data();
+}
+
 }  // namespace
 
 SaveStateError::SaveStateError(std::string_view action, std::string_view path,
@@ -126,12 +136,7 @@ void SaveStateFile::readAhead(Offset first, Offset last)
 
 void SaveStateFile::readSpan(Offset first, std::size_t size)
 {
-    if (size > blockInPlace_.size()) {
-        blockOnHeap_.resize(size);
-        block_ = blockOnHeap_.data();
-    } else {
-        block_ = blockInPlace_.data();
-    }
+    block_ = roomFor(size, blockInPlace_, blockOnHeap_);
     blockStart_.reset();  // until the read is through
     blockLength_ = readRun(first, block_, size);
     blockStart_ = first;
@@ -229,10 +234,9 @@ void SaveStateFile::cutTo(Offset length)
         if (needed > replaced->bytes.capacity())
             replaced->bytes.reserve(std::max(needed, 2 * replaced->bytes.capacity()));
     }
-    // A run and the bytes it replaces fit on the stack as a rule; a longer run takes the heap.
-    constexpr std::size_t onStack = 256;
-    std::array<Byte, onStack> stackRun, stackBefore;
-    std::vector<Byte> heapRun, heapBefore;
+    // A run and the bytes it replaces fit on the stack as a rule.
+    std::array<Byte, 512> onStack;
+    std::vector<Byte> onHeap;
     // The writes are in order of offset: each run takes the writes that touch or overlap it, and
     // the last write of a byte wins.
     for (auto it = writes.begin(); it != writes.end();) {
@@ -242,12 +246,8 @@ void SaveStateFile::cutTo(Offset length)
         for (; end != writes.end() && end->offset <= next; ++end)
             next = std::max(next, end->offset + 1);
         const std::size_t size = static_cast<std::size_t>(next - first);
-        if (size > onStack) {
-            heapRun.resize(size);
-            heapBefore.resize(replaced ? size : 0);
-        }
-        Byte* const run = size > onStack ? heapRun.data() : stackRun.data();
-        Byte* const before = size > onStack ? heapBefore.data() : stackBefore.data();
+        Byte* const run = roomFor(2 * size, onStack, onHeap);
+        Byte* const before = run + size;
         for (; it != end; ++it)
             run[it->offset - first] = it->value;
         const std::size_t known = replaced ? readRun(first, before, size) : 0;
