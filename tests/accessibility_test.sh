@@ -10,6 +10,7 @@ set -euo pipefail
 program=$1
 source "$(dirname "$0")/desktop_session.sh"
 program_class=korvalla-editor
+menu_tries=3
 source "$(dirname "$0")/editor_session.sh"
 # Debian's Python, which has the AT-SPI bindings, whatever python3 comes first on the PATH.
 atspi=("/usr/bin/python3" "$(dirname "$0")/atspi_events.py")
@@ -116,7 +117,7 @@ open_nes_editor 0
 korvalla1=$(windows "Korvalla 1")
 expect_focus "$korvalla1" "Korvalla 1 once it opened"
 since=$(now)
-xdotool key alt+f; menus_open 1 '"&File"'
+open_menu f '"&File"'
 xdotool key Right Return                # "Help!"
 box=$(box_over "Korvalla Editor" none "Help!")
 expect_focus "$box" "the Help! box"

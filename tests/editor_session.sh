@@ -18,6 +18,21 @@ head -c 14 /dev/zero | tr '\0' '\001' | dd of="$work/expected" bs=1 seek=$((0x10
 menus_open() {
   wait_for 10 menus_count_is "$1" || fail "$2 did not open within 10 s ($menus menus open)"
 }
+# Opens the menu of the Alt key $1 (a letter) and waits for it as menus_open does; $2 names it.
+# Under the AT-SPI bus Qt now and then closes a menu as it opens it (its first entry is heard
+# focused, and no menu window is left): a test that runs there sets menu_tries above 1, and a menu
+# that did not show within 3 s is asked for again while none is open.
+menu_tries=${menu_tries:-1}
+open_menu() {
+  local try
+  for ((try = 1; try < menu_tries; try++)); do
+    xdotool key "alt+$1"
+    wait_for 3 menus_count_is 1 && return 0
+    menus_count_is 0 || break
+  done
+  xdotool key "alt+$1"
+  menus_open 1 "$2"
+}
 menus_count_is() {
   local id
   menus=0
@@ -66,7 +81,7 @@ expect_state() {
 # Leaves through the editor's "E&xit" and expects the program ($app) to end with status 0 within
 # $1 seconds.
 exit_program() {
-  xdotool key alt+f; menus_open 1 '"&File"'
+  open_menu f '"&File"'
   xdotool key x                           # "E&xit" ends the program
   wait_for "$1" ended "$app" || fail "the program did not end after E&xit"
   wait "$app" || fail "the program ended with status $?: $(cat "$work/program.log")"
@@ -77,7 +92,7 @@ exit_program() {
 open_nes_editor() {
   xdotool windowactivate --sync "$main"
   expect_focus "$main" "the main window, picked"
-  xdotool key alt+e; menus_open 1 '"&Editors"'
+  open_menu e '"&Editors"'
   xdotool key Right; menus_open 2 '"Nes"'
   for ((step = 0; step < $1; step++)); do xdotool key Down; done
   xdotool key Return
@@ -88,7 +103,7 @@ open_nes_editor() {
 open_super_korvalla_2() {
   xdotool windowactivate --sync "$main"
   expect_focus "$main" "the main window, picked"
-  xdotool key alt+e; menus_open 1 '"&Editors"'
+  open_menu e '"&Editors"'
   xdotool key Down Right; menus_open 2 '"Snes"'
   xdotool key Down Return                 # "Super Korvalla 2"
   editor=$(windows "Super Korvalla 2")
