@@ -4,7 +4,7 @@
 // once, against the state's uncompressed size.
 //   container_bench FOLDER [ROUNDS]
 #include "bench/minimal_save.h"
-#include "core/container_state.h"
+#include "core/formats/container_state.h"
 #include "games/game_editors.h"
 #include "tests/fixture_states.h"
 

@@ -45,7 +45,7 @@ std::string changedSince(const std::string& path)
 // The place in a container's work RAM that a table offset names.
 std::size_t workRamIndex(const ContainerState& state, const Console& console, Offset offset)
 {
-    if (offset < console.workRamInPlainState || offset - console.workRamInPlainState >= state.workRamSize)
+    if (offset < console.workRamInPlainState || offset - console.workRamInPlainState >= console.workRamSize)
         throw FormatError("is a save state of " + state.format + ", whose work RAM does not hold the offset " +
                           hex(offset));
     return static_cast<std::size_t>(offset - console.workRamInPlainState);
@@ -106,8 +106,8 @@ ContainerState EditorState::decodeForGame(std::vector<Byte> file) const
     if (!console)
         throw FormatError("is a save state of " + state.format + "; " + definition_->caption +
                           " edits plain save states only");
-    if (state.console != console->name)
-        throw FormatError("is an " + std::string(state.console) + " state (" + state.format + "); " +
+    if (state.console != console)
+        throw FormatError("is an " + std::string(state.console->name) + " state (" + state.format + "); " +
                           definition_->caption + " edits " + std::string(console->name) + " states");
     return state;
 }

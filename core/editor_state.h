@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/container_state.h"
+#include "core/formats/container_state.h"
 #include "core/save_state_file.h"
 
 #include <optional>

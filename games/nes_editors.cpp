@@ -1,6 +1,6 @@
 #include "games/nes_editors.h"
 
-#include "games/consoles.h"
+#include "core/formats/console.h"
 
 namespace korvalla {
 

@@ -1,6 +1,5 @@
-#include "core/container_state.h"
+#include "core/formats/container_state.h"
 #include "core/editor_state.h"
-#include "games/consoles.h"
 #include "games/game_editors.h"
 #include "tests/fixture_states.h"
 #include "tests/test_files.h"

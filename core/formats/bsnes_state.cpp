@@ -1,5 +1,5 @@
-#include "core/little_endian.h"
-#include "core/state_formats.h"
+#include "core/formats/formats.h"
+#include "core/formats/little_endian.h"
 
 #include <array>
 #include <bit>
@@ -19,17 +19,31 @@ constexpr std::size_t profileSize = 16;
 // state's length; a cartridge with chips of its own makes the tail longer, and is refused.
 constexpr std::size_t registersSize = 10315;
 constexpr std::size_t largestCartridgeRam = 512 * 1024;
+// Numbers on either side of the work RAM tell a state of the length it should have from one cut
+// short or lengthened: right after the cartridge RAM, the system's region and expansion port (each
+// 0 or 1); right after the work RAM, a number of the CPU's whose range each profile fixes. Each is
+// four bytes.
+constexpr std::size_t expansionAt = 4;
 
 struct Profile {
     std::string_view name;
     std::size_t tailSize;
+    std::size_t cpuNumberAt;  // after the work RAM
+    std::uint32_t cpuNumberMost;
+    std::uint32_t cpuNumberLeast;
 };
 
 constexpr std::array<Profile, 3> profiles{{
-    {"Accuracy", 147697},
-    {"Balanced", 233861},
-    {"Performance", 178954},
+    {"Accuracy", 147697, 0, 2, 1},      // the CPU's version
+    {"Balanced", 233861, 0, 2, 1},
+    {"Performance", 178954, 4, 512, 0}, // the length of its event queue, of at most 512
 }};
+
+bool numberWithin(std::span<const Byte> state, std::size_t at, std::uint32_t first, std::uint32_t last)
+{
+    const std::uint32_t value = read32(state, at);
+    return value >= first && value <= last;
+}
 
 }  // namespace
 
@@ -55,13 +69,17 @@ ContainerState decodeBsnesState(std::vector<Byte> file)
     if (!profile)
         throw FormatError("is a bsnes state of the profile \"" + std::string(profileName) +
                           "\", whose work RAM this program cannot place");
-    const std::size_t fixed = headerSize + registersSize + snesWorkRamSize + profile->tailSize;
+    const std::size_t fixed = headerSize + registersSize + snesConsole.workRamSize + profile->tailSize;
     const std::size_t cartridgeRam = file.size() >= fixed ? file.size() - fixed : largestCartridgeRam + 1;
-    if (cartridgeRam > largestCartridgeRam || (cartridgeRam != 0 && !std::has_single_bit(cartridgeRam)))
+    const std::size_t system = headerSize + cartridgeRam;
+    const std::size_t workRam = system + registersSize;
+    if (cartridgeRam > largestCartridgeRam || (cartridgeRam != 0 && !std::has_single_bit(cartridgeRam)) ||
+        !numberWithin(file, system, 0, 1) || !numberWithin(file, system + expansionAt, 0, 1) ||
+        !numberWithin(file, workRam + snesConsole.workRamSize + profile->cpuNumberAt, profile->cpuNumberLeast,
+                 profile->cpuNumberMost))
         throw FormatError("is a bsnes-mercury state whose work RAM cannot be placed (a cartridge "
                           "with extra chips, or a damaged state)");
-    return {"bsnes-mercury", snesConsole, std::move(file), headerSize + cartridgeRam + registersSize,
-            snesWorkRamSize, {}};
+    return {"bsnes-mercury", &snesConsole, std::move(file), workRam, {}};
 }
 
 }  // namespace korvalla

@@ -1,7 +1,8 @@
-#include "core/zlib_data.h"
+#include "core/formats/zlib_data.h"
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace korvalla {
@@ -48,23 +49,33 @@ public:
         }
     }
 
+    // How many of the data's bytes the stream has not taken.
+    std::size_t unread() const { return stream_.avail_in; }
+
 private:
     z_stream stream_{};
 };
 
 }  // namespace
 
-std::optional<std::vector<Byte>> inflated(std::span<const Byte> data, Wrapping wrapping,
-                                          std::optional<std::size_t> limit, std::size_t expected)
+Inflated inflated(std::span<const Byte> data, Wrapping wrapping, std::size_t limit, std::size_t expected)
 {
+    // deflate packs at most about 1032 bytes into one; a stated size beyond that is no reason to
+    // take memory.
+    constexpr std::size_t mostPerByte = 1032;
     Inflater inflater(wrapping);
-    std::vector<Byte> out;
-    out.reserve(expected + 1);
+    Inflated result{Inflated::Result::Corrupt, {}, 0};
+    result.bytes.reserve(std::min({expected, limit, data.size() * mostPerByte}) + 1);
     // One byte past the limit tells a stream that is too long from one that just fits.
-    const std::size_t most = limit ? *limit + 1 : std::vector<Byte>().max_size();
-    if (inflater.run(data, out, most) != Z_STREAM_END || out.size() == most)
-        return std::nullopt;
-    return out;
+    const int status = inflater.run(data, result.bytes, limit + 1);
+    if (result.bytes.size() > limit)
+        result.result = Inflated::Result::TooLarge;
+    else if (status == Z_STREAM_END)
+        result.result = Inflated::Result::Whole;
+    result.consumed = data.size() - inflater.unread();
+    if (result.result != Inflated::Result::Whole)
+        result.bytes = {};
+    return result;
 }
 
 std::optional<std::vector<Byte>> inflatedStart(std::span<const Byte> data, Wrapping wrapping,

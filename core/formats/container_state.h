@@ -1,23 +1,14 @@
 #pragma once
 
-#include "core/file_calls.h"
+#include "core/formats/console.h"
 
 #include <functional>
 #include <span>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace korvalla {
-
-// A console, and where its work RAM lies in the plain save states that the game tables were written
-// for: the table offset of work RAM address 0, and the work RAM's size.
-struct Console {
-    std::string_view name;  // "NES", "SNES"
-    Offset workRamInPlainState;
-    std::size_t workRamSize;
-};
 
 // A save state that is damaged, of a version this program does not know, or otherwise cannot be
 // edited; the text completes a sentence that begins with the file's quoted name ("is a damaged
@@ -32,21 +23,25 @@ public:
 // content with changed work RAM back into the file's bytes, every other byte of the content kept;
 // without `encode`, the content is the file's bytes.
 struct ContainerState {
-    std::string format;         // the emulator's format, as the player knows it: "FCEUX", ...
-    std::string_view console;   // "NES" or "SNES"
+    std::string format;  // the emulator's format, as the player knows it: "FCEUX", ...
+    const Console* console;
     std::vector<Byte> content;
     std::size_t workRamAt = 0;
-    std::size_t workRamSize = 0;
     std::function<std::vector<Byte>(std::span<const Byte> content)> encode;
 
-    std::span<Byte> workRam() { return {content.data() + workRamAt, workRamSize}; }
+    std::span<Byte> workRam() { return {content.data() + workRamAt, console->workRamSize}; }
 };
 
+// No emulator's state of these consoles comes near this size; a larger file is not read.
+inline constexpr std::size_t largestContainerFile = 64 << 20;
+
 // Whether a file that begins with `head` (its first 512 bytes, or all of a shorter file) is a
-// container this program reads; any other file is a plain array of bytes.
+// container this program reads, or one it must refuse (a compressed file that does not inflate);
+// any other file is a plain array of bytes.
 bool isContainer(std::span<const Byte> head);
 
-// Decodes a whole file that isContainer() recognised; throws FormatError.
+// Decodes a whole file that isContainer() recognised; throws FormatError, also for a file whose
+// decoding would need more memory than there is.
 ContainerState decodeContainer(std::vector<Byte> file);
 
 }  // namespace korvalla

@@ -1,19 +1,18 @@
 #pragma once
 
-// The container formats, one file each; container_state.cpp chooses among them.
+// The emulators' formats, one file each; container_state.cpp chooses among them.
 
-#include "core/container_state.h"
+#include "core/formats/container_state.h"
 
 #include <algorithm>
 #include <span>
 #include <string_view>
+#include <utility>
 
 namespace korvalla {
 
-inline constexpr std::string_view nesConsole = "NES";
-inline constexpr std::string_view snesConsole = "SNES";
-inline constexpr std::size_t nesWorkRamSize = 0x800;
-inline constexpr std::size_t snesWorkRamSize = 0x20000;
+// The most that a state of these consoles holds, inflated: every emulator's is well under it.
+inline constexpr std::size_t largestState = 16 << 20;
 
 inline bool startsWith(std::span<const Byte> bytes, std::string_view signature)
 {
@@ -22,19 +21,17 @@ inline bool startsWith(std::span<const Byte> bytes, std::string_view signature)
                       [](char a, Byte b) { return static_cast<Byte>(a) == b; });
 }
 
-// Whether the bytes from `at` begin with `id` (a chunk's or block's name).
-inline bool namedAt(std::span<const Byte> bytes, std::size_t at, std::string_view id)
-{
-    return startsWith(bytes.subspan(at), id);
-}
-
 // FCEUX: "FCSX", then the body's length, the writer's version and the compressed length.
 bool isFceuxState(std::span<const Byte> head);
 ContainerState decodeFceuxState(std::vector<Byte> file);
 
 // Mednafen: "MDFNSVST" and named sections of named records, usually inside gzip.
 bool isMednafenState(std::span<const Byte> head);
-ContainerState decodeMednafenState(std::vector<Byte> file);
+ContainerState decodeMednafenState(std::vector<Byte> state);
+
+// gzip around a state of another format: Mednafen's, as it writes them.
+bool isGzipFile(std::span<const Byte> head);
+ContainerState decodeGzipFile(std::vector<Byte> file);
 
 // Nestopia's chunks, "NST\x1a" around them all; the state that RetroArch's Nestopia core writes.
 bool isNestopiaState(std::span<const Byte> head);
@@ -44,17 +41,30 @@ ContainerState decodeNestopiaState(std::vector<Byte> file);
 bool isBsnesState(std::span<const Byte> head);
 ContainerState decodeBsnesState(std::vector<Byte> file);
 
+// The state a libretro core writes by itself, as RetroArch keeps it inside its blocks and its
+// compression; `container` names that for the messages.
+ContainerState decodeCoreState(std::vector<Byte> state, std::string_view container);
+
 // RetroArch: RZIP's compressed chunks around the "RASTATE" blocks, whose "MEM " block holds the
 // core's own state; either may stand without the other.
 bool isRetroArchState(std::span<const Byte> head);
 ContainerState decodeRetroArchState(std::vector<Byte> file);
 
-// The state a libretro core writes by itself, as RetroArch keeps it inside its blocks.
-ContainerState decodeCoreState(std::vector<Byte> data, std::string_view container);
-
-// Gives `inner`, decoded from `outer`'s bytes, the name and encoding of the layer around it.
-ContainerState wrapped(ContainerState inner, std::string format,
-                       std::function<std::vector<Byte>(std::span<const Byte> innerBytes)> encodeOuter);
+// Gives `inner`, decoded from the bytes of a layer around it, that layer's name and encoding.
+inline ContainerState wrapped(ContainerState inner, std::string format,
+                              std::function<std::vector<Byte>(std::span<const Byte> innerBytes)> encodeOuter)
+{
+    inner.format = std::move(format);
+    if (!inner.encode) {
+        inner.encode = std::move(encodeOuter);
+        return inner;
+    }
+    inner.encode = [encodeInner = std::move(inner.encode),
+                    encodeOuter = std::move(encodeOuter)](std::span<const Byte> content) {
+        return encodeOuter(encodeInner(content));
+    };
+    return inner;
+}
 
 // Gives up a buffer's memory, which clear() keeps.
 inline void release(std::vector<Byte>& bytes)

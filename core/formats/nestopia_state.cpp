@@ -1,0 +1,82 @@
+#include "core/formats/formats.h"
+#include "core/formats/little_endian.h"
+#include "core/formats/state_parts.h"
+#include "core/formats/zlib_data.h"
+
+#include <zlib.h>
+
+#include <array>
+
+namespace korvalla {
+
+namespace {
+
+constexpr std::string_view format = "Nestopia";
+constexpr std::size_t chunkHeaderSize = 8;
+constexpr Framing chunks{.kind = "chunk", .nameSize = 4};
+constexpr Byte stored = 0;
+constexpr Byte zlibCompressed = 1;
+
+}  // namespace
+
+bool isNestopiaState(std::span<const Byte> head)
+{
+    return startsWith(head, std::string_view("NST\x1a", 4));
+}
+
+// The work RAM is the CPU chunk's "RAM" chunk: a byte that says whether zlib compressed it, then the
+// 2 KiB. A compressed one is decoded stored, and stored again only if Nestopia would have: when it
+// compresses to fewer bytes than the stored form.
+ContainerState decodeNestopiaState(std::vector<Byte> file)
+{
+    const StateParts parts(file, format);
+    // One chunk holds all the others, and the state ends with it.
+    const std::vector<Part> top = parts.list(0, file.size(), chunks);
+    if (top.size() != 1)
+        throw parts.damaged("bytes follow its end");
+    const Part all = top.front();
+    const Part cpu = parts.only(parts.list(all.data, all.end(), chunks), "CPU", "CPU chunk");
+    const Part ram = parts.only(parts.list(cpu.data, cpu.end(), chunks), "RAM", "work RAM");
+    if (ram.size < 1)
+        throw parts.damaged("its work RAM is missing");
+    const std::size_t data = ram.data;
+    const std::size_t ramSize = ram.size;
+    // The lengths of the chunks around the work RAM, which change with the compressed size.
+    const std::array<std::size_t, 3> lengths{all.lengthAt, cpu.lengthAt, ram.lengthAt};
+
+    if (file[data] == stored) {
+        if (ramSize != 1 + nesConsole.workRamSize)
+            throw parts.damaged("its work RAM has the wrong size");
+        return {std::string(format), &nesConsole, std::move(file), data + 1, {}};
+    }
+    if (file[data] != zlibCompressed)
+        throw parts.damaged("its work RAM is packed in an unknown way");
+    Inflated workRam = inflated(std::span<const Byte>(file).subspan(data + 1, ramSize - 1), Wrapping::Zlib,
+                                nesConsole.workRamSize, nesConsole.workRamSize);
+    if (workRam.result != Inflated::Result::Whole || workRam.bytes.size() != nesConsole.workRamSize)
+        throw parts.damaged("its work RAM is corrupt");
+
+    auto withRam = [lengths, data](std::span<const Byte> state, std::size_t oldSize, Byte packing,
+                                   std::span<const Byte> ram) {
+        std::vector<Byte> result(state.begin(), state.begin() + static_cast<std::ptrdiff_t>(data));
+        result.push_back(packing);
+        result.insert(result.end(), ram.begin(), ram.end());
+        result.insert(result.end(), state.begin() + static_cast<std::ptrdiff_t>(data + oldSize), state.end());
+        const std::int64_t growth = static_cast<std::int64_t>(1 + ram.size()) - static_cast<std::int64_t>(oldSize);
+        for (const std::size_t length : lengths)
+            write32(result, length, static_cast<std::uint32_t>(read32(result, length) + growth));
+        return result;
+    };
+    std::vector<Byte> content = withRam(file, ramSize, stored, workRam.bytes);
+    ContainerState state{std::string(format), &nesConsole, std::move(content), data + 1, {}};
+    state.encode = [withRam, data](std::span<const Byte> content) {
+        const std::span<const Byte> ram(content.data() + data + 1, nesConsole.workRamSize);
+        const std::vector<Byte> packed = deflated(ram, Wrapping::Zlib, Z_BEST_COMPRESSION);
+        if (packed.size() > nesConsole.workRamSize - 1)
+            return std::vector<Byte>(content.begin(), content.end());
+        return withRam(content, 1 + nesConsole.workRamSize, zlibCompressed, packed);
+    };
+    return state;
+}
+
+}  // namespace korvalla
