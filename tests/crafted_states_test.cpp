@@ -1,0 +1,280 @@
+// States made to break the formats' readers: lengths that claim more than the file holds, streams
+// that inflate without end, versions and blocks no emulator writes, and bytes around the state that
+// a rewrite must keep. Each is refused with a message naming the file, or saved with every other
+// byte kept, and never read as a plain array of bytes.
+
+#include "core/editor_state.h"
+#include "core/formats/zlib_data.h"
+#include "games/game_editors.h"
+#include "tests/fixture_states.h"
+#include "tests/test_files.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace korvalla {
+namespace {
+
+using testing::Bytes;
+using testing::TempDir;
+using testing::fixtureBytes;
+using testing::readFile;
+using testing::writeFile;
+
+std::uint32_t get32(const Bytes& bytes, std::size_t at)
+{
+    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+}
+
+void put32(Bytes& bytes, std::size_t at, std::uint64_t value)
+{
+    for (int k = 0; k < 4; ++k)
+        bytes[at + static_cast<std::size_t>(k)] = static_cast<Byte>(value >> (8 * k));
+}
+
+Bytes gunzip(const Bytes& file)
+{
+    return inflated(file, Wrapping::Gzip, 64 << 20).bytes;
+}
+
+Bytes gzip(const Bytes& state)
+{
+    return deflated(state, Wrapping::Gzip, Z_DEFAULT_COMPRESSION);
+}
+
+// The data of all the chunks of RetroArch's RZIP.
+Bytes unrzip(const Bytes& file)
+{
+    Bytes data;
+    for (std::size_t at = 20; at < file.size();) {
+        const std::size_t packed = get32(file, at);
+        const Bytes chunk = inflated(std::span<const Byte>(file).subspan(at + 4, packed), Wrapping::Zlib, 1 << 20).bytes;
+        data.insert(data.end(), chunk.begin(), chunk.end());
+        at += 4 + packed;
+    }
+    return data;
+}
+
+// The bsnes-mercury state inside the RetroArch fixture's "MEM " block.
+Bytes bsnesCoreState()
+{
+    const Bytes blocks = unrzip(fixtureBytes("retroarch-bsnes-mercury.state"));
+    return Bytes(blocks.begin() + 16, blocks.begin() + 16 + get32(blocks, 12));
+}
+
+Bytes inRastate(const std::vector<Bytes>& memBlocks)
+{
+    Bytes blocks{'R', 'A', 'S', 'T', 'A', 'T', 'E', 1};
+    for (const Bytes& core : memBlocks) {
+        blocks.insert(blocks.end(), {'M', 'E', 'M', ' ', 0, 0, 0, 0});
+        put32(blocks, blocks.size() - 4, core.size());
+        blocks.insert(blocks.end(), core.begin(), core.end());
+        blocks.resize((blocks.size() + 7) & ~std::size_t{7}, 0);
+    }
+    blocks.insert(blocks.end(), {'E', 'N', 'D', ' ', 0, 0, 0, 0});
+    return blocks;
+}
+
+// FCEUX's state with its body stored as it is, as FCEUX writes it with compression off.
+Bytes uncompressedFceux()
+{
+    const Bytes file = fixtureBytes("fceux.fc0");
+    const Bytes body = inflated(std::span<const Byte>(file).subspan(16, get32(file, 12)), Wrapping::Zlib, 1 << 20).bytes;
+    Bytes result = body;
+    result.insert(result.begin(), file.begin(), file.begin() + 16);
+    put32(result, 12, 0xFFFFFFFF);
+    return result;
+}
+
+// Mednafen's NES state, inflated, with its CPU section given twice.
+Bytes mednafenWithTwoWorkRams()
+{
+    Bytes state = gunzip(fixtureBytes("mednafen-nes.mc0"));
+    const std::size_t preview = std::size_t{get32(state, 24)} * get32(state, 28) * 3;
+    for (std::size_t at = 32 + preview; at < state.size(); at += 36 + get32(state, at + 32)) {
+        if (std::string(reinterpret_cast<const char*>(&state[at])) == "CPU") {
+            const Bytes section(state.begin() + static_cast<std::ptrdiff_t>(at),
+                                state.begin() + static_cast<std::ptrdiff_t>(at + 36 + get32(state, at + 32)));
+            state.insert(state.end(), section.begin(), section.end());
+            put32(state, 20, state.size());
+            return state;
+        }
+    }
+    ADD_FAILURE() << "the Mednafen fixture has no CPU section";
+    return state;
+}
+
+struct Crafted {
+    const char* name;
+    const char* game;
+    std::function<Bytes()> bytes;
+    const char* refusal;  // what the message says after the file's quoted name
+};
+
+void PrintTo(const Crafted& c, std::ostream* out) { *out << c.name; }
+
+const Crafted craftedStates[] = {
+    {"FceuxClaimingA4GiBBody", "Nes1",
+     [] { Bytes b = fixtureBytes("fceux.fc0"); put32(b, 4, 0xFFFFFFF0); return b; },
+     "is a damaged FCEUX state: its header gives a body of 4294967280 bytes, more than a state holds."},
+    {"FceuxOfVersion0", "Nes1",
+     [] { Bytes b = fixtureBytes("fceux.fc0"); put32(b, 8, 0); return b; },
+     "is an FCEUX state of version 0, which this program does not know."},
+    {"FceuxOfVersionFFFFFFFF", "Nes1",
+     [] { Bytes b = fixtureBytes("fceux.fc0"); put32(b, 8, 0xFFFFFFFF); return b; },
+     "is an FCEUX state of version 4294967295, which this program does not know."},
+    {"UncompressedFceuxCutShort", "Nes1",
+     [] { Bytes b = uncompressedFceux(); b.resize(b.size() - 100); return b; },
+     "is a damaged FCEUX state: the file ends early."},
+    {"UncompressedFceuxWithItsRamChunkCut", "Nes1",
+     [] { Bytes b = uncompressedFceux(); put32(b, 4, get32(b, 4) - 3000); return b; },
+     "is a damaged FCEUX state: a"},
+    {"RzipChunkOfFFFFFFFF", "Snes2",
+     [] { Bytes b = fixtureBytes("retroarch-bsnes-mercury.state"); put32(b, 8, 0xFFFFFFFF); return b; },
+     "is a damaged RetroArch state: its header is corrupt."},
+    {"RzipTotalOf4GiB", "Snes2",
+     [] { Bytes b = fixtureBytes("retroarch-bsnes-mercury.state"); put32(b, 12, 0); put32(b, 16, 1); return b; },
+     "is a damaged RetroArch state: its header gives a size of 4294967296 bytes, more than a state holds."},
+    {"RzipCompressedLengthOfFFFFFFFF", "Snes2",
+     [] { Bytes b = fixtureBytes("retroarch-bsnes-mercury.state"); put32(b, 20, 0xFFFFFFFF); return b; },
+     "is a damaged RetroArch state: the compressed data ends early."},
+    {"GzipBomb", "Nes1",
+     [] { Bytes s = gunzip(fixtureBytes("mednafen-nes.mc0")); s.resize(17 << 20, 0); put32(s, 20, s.size()); return gzip(s); },
+     "is a damaged compressed save state: it inflates to more than a save state holds."},
+    {"GzipStartWithAFlippedBit", "Nes1",
+     [] { Bytes b = fixtureBytes("mednafen-nes.mc0"); b[10] ^= 0x04; return b; },
+     "is a damaged compressed save state: the gzip data is cut short or corrupt."},
+    {"GzipFlagsWithAFlippedBit", "Nes1",
+     [] { Bytes b = fixtureBytes("mednafen-nes.mc0"); b[3] ^= 0x10; return b; },
+     "is a damaged compressed save state: the gzip data is cut short or corrupt."},
+    {"GzipOfSomethingElse", "Nes1",
+     [] { return gzip(Bytes(4096, 0x41)); },
+     "is a gzip file that holds no save state this program reads."},
+    {"MednafenOfVersionFFFFFFFF", "Nes1",
+     [] { Bytes s = gunzip(fixtureBytes("mednafen-nes.mc0")); put32(s, 16, 0xFFFFFFFF); return gzip(s); },
+     "is a Mednafen state of version 0xFFFFFFFF, which this program does not know."},
+    {"MednafenWithTwoWorkRams", "Nes1", [] { return gzip(mednafenWithTwoWorkRams()); },
+     "is a damaged Mednafen state: it holds two CPU sections."},
+    {"RastateWithTwoCoreStates", "Snes2",
+     [] { return inRastate({bsnesCoreState(), bsnesCoreState()}); },
+     "is a damaged RetroArch state: it holds two core states."},
+    {"RastateWithoutItsEnd", "Snes2",
+     [] { Bytes b = inRastate({bsnesCoreState()}); b.resize(b.size() - 8); return b; },
+     "is a damaged RetroArch state: a block is cut short."},
+    {"BsnesCutBy1KiB", "Snes2",
+     [] { Bytes b = bsnesCoreState(); b.resize(b.size() - 1024); return inRastate({b}); },
+     "is a bsnes-mercury state whose work RAM cannot be placed"},
+    {"BsnesCutBy2KiB", "Snes2",
+     [] { Bytes b = bsnesCoreState(); b.resize(b.size() - 2048); return inRastate({b}); },
+     "is a bsnes-mercury state whose work RAM cannot be placed"},
+    {"BsnesLengthenedBy2KiB", "Snes2",
+     [] { Bytes b = bsnesCoreState(); b.resize(b.size() + 2048, 0); return inRastate({b}); },
+     "is a bsnes-mercury state whose work RAM cannot be placed"},
+    {"BsnesLengthenedBy6KiB", "Snes2",
+     [] { Bytes b = bsnesCoreState(); b.resize(b.size() + 6144, 0); return inRastate({b}); },
+     "is a bsnes-mercury state whose work RAM cannot be placed"},
+    {"NestopiaWithBytesAfterItsEnd", "Nes1",
+     [] { Bytes b = fixtureBytes("nestopia-core.nst"); b.insert(b.end(), {'N', 'F', 'O', 0, 0, 0, 0, 0}); return b; },
+     "is a damaged Nestopia state: bytes follow its end."},
+};
+
+class CraftedState : public ::testing::TestWithParam<Crafted> {};
+
+TEST_P(CraftedState, IsRefusedWithItsCauseAndLeftAsItWas)
+{
+    const Crafted& c = GetParam();
+    TempDir dir;
+    const std::string path = dir.file("crafted.state");
+    const Bytes bytes = c.bytes();
+    writeFile(path, bytes);
+    EditorState state(gameEditor(c.game));
+    const Outcome loaded = state.load(path);
+    EXPECT_EQ(loaded.kind, Outcome::Kind::Failed);
+    EXPECT_EQ(loaded.message.rfind("\"" + path + "\" " + c.refusal, 0), 0u) << loaded.message;
+    EXPECT_TRUE(state.currentPath().empty());
+    EXPECT_EQ(state.save().kind, Outcome::Kind::Skipped);
+    EXPECT_TRUE(readFile(path) == bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, CraftedState, ::testing::ValuesIn(craftedStates));
+
+// The bsnes-mercury state on its own, of the length its cartridge gives, still loads.
+TEST(CraftedState, ABsnesStateOfItsOwnLengthLoads)
+{
+    TempDir dir;
+    const std::string path = dir.file("bsnes.state");
+    writeFile(path, inRastate({bsnesCoreState()}));
+    EditorState state(gameEditor("Snes2"));
+    const Outcome loaded = state.load(path);
+    EXPECT_EQ(loaded.kind, Outcome::Kind::Done) << loaded.message;
+    EXPECT_EQ(state.format(), "RetroArch with bsnes-mercury");
+}
+
+struct Surrounded {
+    const char* name;
+    const char* game;
+    std::function<Bytes()> state;
+    Bytes after;  // bytes that follow the state in the file
+};
+
+void PrintTo(const Surrounded& s, std::ostream* out) { *out << s.name; }
+
+const Surrounded surroundedStates[] = {
+    {"BytesAfterAGzipMember", "Nes1", [] { return fixtureBytes("mednafen-nes.mc0"); }, Bytes(37, 0x5A)},
+    {"ASecondGzipMember", "Nes1", [] { return fixtureBytes("mednafen-nes.mc0"); }, gzip(Bytes(100, 7))},
+    {"BytesAfterRzipsLastChunk", "Snes2", [] { return fixtureBytes("retroarch-bsnes-mercury.state"); },
+     Bytes{1, 2, 3, 4, 5}},
+    {"BytesAfterAnFceuxBody", "Nes1", [] { return fixtureBytes("fceux.fc0"); }, Bytes(9, 0xC3)},
+};
+
+class SurroundedState : public ::testing::TestWithParam<Surrounded> {};
+
+// The state is edited and the bytes after it stay where they were, as they were.
+TEST_P(SurroundedState, KeepsTheBytesAfterItsEnd)
+{
+    const Surrounded& s = GetParam();
+    TempDir dir;
+    const std::string path = dir.file("surrounded.state");
+    Bytes bytes = s.state();
+    bytes.insert(bytes.end(), s.after.begin(), s.after.end());
+    writeFile(path, bytes);
+    EditorState state(gameEditor(s.game));
+    ASSERT_EQ(state.load(path).kind, Outcome::Kind::Done) << state.load(path).message;
+    state.setFieldText(0, "42");
+    const Outcome saved = state.save();
+    ASSERT_EQ(saved.kind, Outcome::Kind::Done) << saved.message;
+    const Bytes now = readFile(path);
+    ASSERT_GE(now.size(), s.after.size());
+    EXPECT_TRUE(Bytes(now.end() - static_cast<std::ptrdiff_t>(s.after.size()), now.end()) == s.after);
+    EditorState again(gameEditor(s.game));
+    ASSERT_EQ(again.load(path).kind, Outcome::Kind::Done) << again.load(path).message;
+    EXPECT_EQ(again.fieldText(0), "42");
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SurroundedState, ::testing::ValuesIn(surroundedStates));
+
+// FCEUX with compression off: the body is read and written as it stands.
+TEST(CraftedState, AnUncompressedFceuxStateIsEditedInItsBody)
+{
+    TempDir dir;
+    const std::string path = dir.file("game.fc0");
+    const Bytes original = uncompressedFceux();
+    writeFile(path, original);
+    EditorState state(gameEditor("Nes1"));
+    ASSERT_EQ(state.load(path).kind, Outcome::Kind::Done) << state.load(path).message;
+    EXPECT_EQ(state.fieldText(0), std::to_string(testing::nesProbeByte(0x3F)));
+    state.setFieldText(0, "99");
+    ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
+    const Bytes saved = readFile(path);
+    ASSERT_EQ(saved.size(), original.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < saved.size(); ++i)
+        differing += saved[i] != original[i];
+    EXPECT_EQ(differing, 1u);
+}
+
+}  // namespace
+}  // namespace korvalla
