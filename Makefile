@@ -12,11 +12,16 @@ run:
 	cmake --build $(BUILD) -j $(JOBS) --target korvalla-editor
 	$(BUILD)/korvalla-editor
 
+# Then the program, the engine and its tests built again by clang, which resolves names that GCC
+# never emits (a name defined twice) and so shows faults that GCC's build hides.
 test:
 	tools/install-deps.sh test
 	cmake -S . -B $(BUILD) -DKORVALLA_TESTS=ON -DKORVALLA_BENCH=OFF
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	cmake -S . -B $(BUILD)-clang -DCMAKE_CXX_COMPILER=clang++ -DKORVALLA_TESTS=ON -DKORVALLA_BENCH=OFF
+	cmake --build $(BUILD)-clang -j $(JOBS) --target korvalla-editor engine_tests fault_tests linux_fault_tests
+	ctest --test-dir $(BUILD)-clang --output-on-failure -j $(JOBS) -L engine
 
 bench:
 	tools/install-deps.sh bench
@@ -58,4 +63,4 @@ test-windows: windows
 	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-package $(WINDOWS_BUILD)
+	rm -rf $(BUILD) $(BUILD)-clang $(BUILD)-package $(WINDOWS_BUILD)

@@ -8,7 +8,7 @@ package=(dpkg-dev file lintian)
 # The emulators judge the edited save states; cc65 assembles their test cartridges.
 emulators=(cc65 fceux mednafen retroarch libretro-nestopia libretro-core-info libretro-bsnes-mercury-accuracy
            libretro-bsnes-mercury-balanced libretro-bsnes-mercury-performance)
-test=(libgtest-dev xvfb xdotool x11-utils openbox xfwm4 metacity dbus-daemon weston xwayland desktop-file-utils appstream
+test=(clang libgtest-dev xvfb xdotool x11-utils openbox xfwm4 metacity dbus-daemon weston xwayland desktop-file-utils appstream
       mandoc fonts-noto-core at-spi2-core python3-pyatspi dbus-bin
       "${emulators[@]}" "${package[@]}")
 bench=(libbenchmark-dev xvfb)

@@ -12,7 +12,6 @@ namespace korvalla {
 namespace {
 
 constexpr std::string_view format = "Nestopia";
-constexpr std::size_t chunkHeaderSize = 8;
 constexpr Framing chunks{.kind = "chunk", .nameSize = 4};
 constexpr Byte stored = 0;
 constexpr Byte zlibCompressed = 1;
