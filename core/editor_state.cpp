@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <utility>
 
 namespace korvalla {
@@ -65,8 +66,11 @@ Outcome EditorState::load(const std::string& name, MissingFile missing)
     try {
         std::vector<std::string> texts;
         SaveStateFile file = openToLoad(name, missing);
-        file.requireRegularFile();
+        const FileIdentity identity = file.requireRegularFile();
         if (isContainer(file.readStart())) {
+            if (identity.length > largestContainerFile)
+                return {Outcome::Kind::Failed, quoted(name) + " is larger than any emulator's save state (" +
+                                                   std::to_string(identity.length) + " bytes)."};
             std::vector<Byte> bytes = file.readAll();
             file.close();
             return loadContainer(std::move(bytes), name);
@@ -76,9 +80,12 @@ Outcome EditorState::load(const std::string& name, MissingFile missing)
         file.close();
         fieldTexts_ = std::move(texts);
         currentPath_ = name;
+        plainIdentity_ = identity;
         return {Outcome::Kind::Done, {}};
     } catch (const SaveStateError& error) {
         return {Outcome::Kind::Failed, error.what()};
+    } catch (const std::bad_alloc&) {
+        return {Outcome::Kind::Failed, quoted(name) + " needs more memory to be read than there is."};
     }
 }
 
@@ -203,7 +210,7 @@ void EditorState::forEachWriteGroup(OnGroup onGroup) const
             // A file that went away since the load is not made again, empty.
             SaveStateFile file = SaveStateFile::openExisting(currentPath_);
             if (groupsWritten == 0)
-                file.requireRegularFile();
+                requirePlainFile(file);
             writes([&](Offset offset, Byte value) { file.writeByte(offset, value); });
             file.close(&replaced, last ? &state : nullptr);
             ++groupsWritten;
@@ -225,6 +232,18 @@ void EditorState::forEachWriteGroup(OnGroup onGroup) const
     return {Outcome::Kind::Done, {}};
 }
 
+// The first group of a plain save finds the file a plain one still: an emulator's state put in its
+// place since the load would be damaged by bytes written at the plain offsets. Only a file that
+// changed since, or whose times cannot show it, is read for that.
+void EditorState::requirePlainFile(SaveStateFile& file) const
+{
+    const FileIdentity now = file.requireRegularFile();
+    if ((now != plainIdentity_ || now.coarseTimes()) && isContainer(file.readStart()))
+        throw SaveStateError("write to", currentPath_,
+                             "another program put an emulator's save state in its place since it was loaded; "
+                             "load it again to edit that");
+}
+
 // A container is rewritten whole, in one step, so a save that fails writes nothing at all. The
 // groups are applied to its work RAM in the order a plain file gets them, so that overlapping runs
 // end alike.
@@ -233,7 +252,16 @@ Outcome EditorState::saveContainer()
     const std::string nothing = " Nothing was written.";
     try {
         SaveStateFile file = SaveStateFile::openExisting(currentPath_);
-        file.requireRegularFile();
+        const FileIdentity read = file.requireRegularFile();
+        // A new file takes the place of one name; the others would keep the old state.
+        if (read.links > 1)
+            return {Outcome::Kind::Failed, quoted(currentPath_) + " has " + std::to_string(read.links) +
+                                               " names (hard links), and a save puts a new file in the place of "
+                                               "one of them, which would leave the others with the old state." +
+                                               nothing};
+        if (read.length > largestContainerFile)
+            return {Outcome::Kind::Failed, quoted(currentPath_) + " is larger than any emulator's save state (" +
+                                               std::to_string(read.length) + " bytes)." + nothing};
         std::vector<Byte> before = file.readAll();
         file.close();
         if (!isContainer(before))
@@ -259,7 +287,7 @@ Outcome EditorState::saveContainer()
         }
         FileIdentity identity;
         try {
-            identity = replaceFile(currentPath_, after);
+            identity = replaceFile(currentPath_, after, ReadFile{read, before});
         } catch (const SaveStateError& error) {
             if (!error.fileMayHaveChanged())
                 throw;
@@ -278,6 +306,8 @@ Outcome EditorState::saveContainer()
         return {Outcome::Kind::Failed, std::string(error.what()) + "." + nothing};
     } catch (const FormatError& error) {
         return {Outcome::Kind::Failed, quoted(currentPath_) + " " + error.what() + "." + nothing};
+    } catch (const std::bad_alloc&) {
+        return {Outcome::Kind::Failed, quoted(currentPath_) + " needs more memory to be saved than there is." + nothing};
     }
 }
 
@@ -294,7 +324,7 @@ Outcome EditorState::undoRewrite()
             lastRewrite_.reset();
             return refused;
         }
-        replaceFile(currentPath_, record.before);
+        replaceFile(currentPath_, record.before, ReadFile{*identity, now});
     } catch (const SaveStateError& error) {
         if (!error.fileMayHaveChanged())
             return {Outcome::Kind::Failed, std::string(error.what()) + ". The save was not undone."};
@@ -329,8 +359,10 @@ void EditorState::putInOffsetOrder(SaveRecord& record)
 [[gnu::hot]] void EditorState::keepRecord(ReplacedBytes replaced, std::optional<FileState> state)
 {
     dropRecord();
-    if (state)
+    if (state) {
+        plainIdentity_ = state->identity;
         lastSave_ = SaveRecord{std::move(replaced.bytes), replaced.lengthBefore, state};
+    }
 }
 
 // The record's memory is kept for the next save's, so that saving again asks the heap for nothing

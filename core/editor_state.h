@@ -156,6 +156,7 @@ private:
     // The container in `file`, checked against the game's console.
     ContainerState decodeForGame(std::vector<Byte> file) const;
     Outcome loadContainer(std::vector<Byte> file, const std::string& name);
+    void requirePlainFile(SaveStateFile& file) const;
     Outcome saveContainer();
     Outcome undoRewrite();
     // Puts the record's bytes in ascending order of offset, one entry a byte; a record in that order
@@ -174,6 +175,8 @@ private:
     std::vector<std::string> cheatCaptions_;
     std::string chosenText_;
     std::string format_;
+    // The plain file as the load or the last save left it.
+    FileIdentity plainIdentity_;
     // Spares a save the decoding of a file whose bytes are still those the editor knows.
     std::optional<KnownContainer> known_;
     std::optional<SaveRecord> lastSave_;

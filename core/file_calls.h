@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace korvalla {
@@ -14,6 +16,8 @@ using Byte = std::uint8_t;
 // rename in between, or any write since gives a different identity.
 struct FileIdentity {
     bool regular = true;  // a file of bytes, not a device, folder or pipe
+    bool systemFile = false;  // one that the system makes up as it is read (/proc, /sys)
+    std::uint64_t links = 1;  // the names the file has
     std::uint64_t device = 0;
     std::uint64_t file = 0;
     std::uint64_t length = 0;
@@ -62,17 +66,39 @@ public:
     // Releases the handle whether or not it reports a failure.
     virtual void close(Handle file, std::error_code& error) = 0;
 
-    // Creates a new, empty file in the folder of `target`, with the permissions `target` has, open
-    // for reading and writing, and gives its path in `created`.
+    // Creates a new, empty file in the folder of `target` for a rewrite of it, open for reading and
+    // writing, with the permissions, owner, group, access list and extended attributes that
+    // `target` has (where the platform keeps them); what cannot be kept fails the call. The new file
+    // has a short name (`created`) that never pushes a long one past the system's limit, or none
+    // at all, so that nothing is left beside `target` if the program ends before replace(); a
+    // named one that a program which has ended left there is removed first.
     virtual Handle createBeside(const std::string& target, std::string& created,
                                 std::error_code& error) = 0;
-    // Puts the file `from` in the place of `to` in one step, so that `to` names either the old
-    // file or the new one.
-    virtual void replace(const std::string& from, const std::string& to, std::error_code& error) = 0;
+    // Puts the new file that createBeside() made, still open as `file`, in the place of `to` in
+    // one step, so that `to` names either the old file or the new one.
+    virtual void replace(Handle file, const std::string& created, const std::string& to,
+                         std::error_code& error) = 0;
     // Puts the last change of the folder holding `path` (a replace) on the device.
     virtual void flushFolder(const std::string& path, std::error_code& error) = 0;
     virtual void remove(const std::string& path, std::error_code& error) = 0;
 };
+
+// What a rewrite could not do, where the reason of the failing call alone would mislead; the error
+// code's value is the system's reason (an errno value).
+enum class RewriteRefusal {
+    FolderRefusesNewFiles,  // the folder does not let the new file be made
+    OwnerNotKept,
+    ModeNotKept,
+    AttributesNotKept,      // the access list or extended attributes
+};
+std::error_code rewriteRefusal(RewriteRefusal refusal, int reason);
+
+// How the new file of a rewrite of `target` (a full path) is named, when it has a name: this
+// prefix, which stands for the path, then the process id, a number and rewriteFileEnd.
+std::string rewriteFilePrefix(const std::string& target);
+inline constexpr std::string_view rewriteFileEnd = ".korvalla";
+// The process that made the file `name` for a rewrite with that prefix; none for another file.
+std::optional<unsigned long> rewriteFileProcess(std::string_view name, std::string_view prefix);
 
 // The platform's own calls.
 FileCalls& platformFileCalls();

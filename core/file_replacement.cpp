@@ -2,6 +2,8 @@
 
 #include "core/save_state_file.h"
 
+#include <algorithm>
+
 namespace korvalla {
 
 namespace {
@@ -24,7 +26,7 @@ public:
         std::error_code ignored;
         if (open_)
             fileCalls().close(handle_, ignored);
-        if (!placed_)
+        if (!placed_ && !path_.empty())
             fileCalls().remove(path_, ignored);
     }
 
@@ -40,9 +42,22 @@ private:
     bool placed_ = false;
 };
 
+void requireUnchanged(const std::string& path, const ReadFile& read)
+{
+    SaveStateFile file = SaveStateFile::openToRead(path);
+    const std::optional<FileIdentity> now = file.identity();
+    if (now && *now == read.identity && (!now->coarseTimes() || std::ranges::equal(file.readAll(), read.bytes))) {
+        file.close();
+        return;
+    }
+    throw SaveStateError("write to", path,
+                         "the emulator or another program saved into it while this save ran, and its newer "
+                         "state stays as it is; load it again to edit that");
+}
+
 }  // namespace
 
-FileIdentity replaceFile(const std::string& path, std::span<const Byte> bytes)
+FileIdentity replaceFile(const std::string& path, std::span<const Byte> bytes, const ReadFile& read)
 {
     NewFile file(path);
     std::error_code error;
@@ -62,12 +77,13 @@ FileIdentity replaceFile(const std::string& path, std::span<const Byte> bytes)
     check();
     const FileIdentity identity = fileCalls().identity(file.handle(), error);
     check();
-    file.closed();
-    fileCalls().close(file.handle(), error);
-    check();
-    fileCalls().replace(file.path(), path, error);
+    requireUnchanged(path, read);
+    fileCalls().replace(file.handle(), file.path(), path, error);
     check();
     file.placed();
+    file.closed();
+    fileCalls().close(file.handle(), error);
+    check(true);
     fileCalls().flushFolder(path, error);
     check(true);
     return identity;

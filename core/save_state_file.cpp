@@ -211,13 +211,16 @@ Offset SaveStateFile::learnLength()
     }
 }
 
-[[gnu::hot]] void SaveStateFile::requireRegularFile()
+[[gnu::hot]] FileIdentity SaveStateFile::requireRegularFile()
 {
     const FileIdentity identity = look();
     if (!identity.regular)
         throw SaveStateError("open", path_, "it is a device or a pipe, not a file");
+    if (identity.systemFile)
+        throw SaveStateError("open", path_, "it is one of the system's own files (in /proc or /sys), not a save state");
     if (!wroteToFile_)
         length_ = identity.length;
+    return identity;
 }
 
 void SaveStateFile::cutTo(Offset length)

@@ -101,8 +101,9 @@ public:
     // As identity(), with the digest where the times need one; none also for a file whose times
     // need one but that is too large to read for it.
     std::optional<FileState> state();
-    // Fails with a clear message unless the file is a file of bytes (not a device or a pipe).
-    void requireRegularFile();
+    // Fails with a clear message unless the file is a file of bytes (not a device or a pipe, nor
+    // one the system makes up as it is read); gives the file as it is now.
+    FileIdentity requireRegularFile();
     // Cuts the file to `length` bytes when the group closes, after its writes.
     void cutTo(Offset length);
     // Writes what the group wrote, flushes it to the device and closes; throws SaveStateError if

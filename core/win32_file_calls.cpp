@@ -2,6 +2,7 @@
 #include "core/platform_path.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <windows.h>
@@ -101,6 +102,33 @@ DWORD piece(std::size_t size)
     return static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
 }
 
+// Removes the new files of rewrites of the same state that programs which have ended left in
+// `folder`.
+void removeLeftovers(const std::string& folder, const std::string& prefix)
+{
+    WIN32_FIND_DATAW found;
+    const HANDLE search = ::FindFirstFileW(widened(folder + "\\" + prefix + "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const std::wstring wide(found.cFileName);
+        std::string name(::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                               nullptr, nullptr),
+                         '\0');
+        ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), name.data(),
+                              static_cast<int>(name.size()), nullptr, nullptr);
+        const std::optional<unsigned long> process = rewriteFileProcess(name, prefix);
+        if (!process)
+            continue;
+        const HANDLE running = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(*process));
+        if (running)
+            ::CloseHandle(running);
+        else if (::GetLastError() == ERROR_INVALID_PARAMETER)
+            ::DeleteFileW(widened(folder + "\\" + name).c_str());
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+}
+
 class Win32FileCalls final : public FileCalls {
 public:
     Handle open(const std::string& path, Opening opening, std::error_code& error) override
@@ -164,6 +192,8 @@ public:
         constexpr DWORD notRegular = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE;
         return FileIdentity{
             .regular = ::GetFileType(handleOf(file)) == FILE_TYPE_DISK && !(times.FileAttributes & notRegular),
+            .systemFile = false,
+            .links = size.NumberOfLinks,
             .device = id.VolumeSerialNumber ^ high,
             .file = low,
             .length = static_cast<std::uint64_t>(size.EndOfFile.QuadPart),
@@ -196,31 +226,40 @@ public:
     Handle createBeside(const std::string& target, std::string& created, std::error_code& error) override
     {
         // The new file inherits the folder's access rules, as the old one did; its attributes
-        // (read-only, hidden) are the old file's.
+        // (hidden, archive) are the old file's. The read-only attribute is left off: the new file
+        // is written first, and a file that may only be read is refused before a rewrite.
         const DWORD attributes = ::GetFileAttributesW(widened(target).c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) {
             error = lastError();
             return -1;
         }
+        const std::string::size_type slash = target.find_last_of("\\/");
+        const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash);
+        const std::string prefix = rewriteFilePrefix(target);
+        removeLeftovers(folder, prefix);
         const DWORD kept = attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
         for (unsigned attempt = 0;; ++attempt) {
-            created = target + ".korvalla-" + std::to_string(::GetCurrentProcessId()) + "-" +
-                      std::to_string(attempt);
+            created = folder + "\\" + prefix + std::to_string(::GetCurrentProcessId()) + "-" +
+                      std::to_string(attempt) + std::string(rewriteFileEnd);
+            // Shared for deletion, so that it can be moved into place while it is still open.
             const HANDLE file = ::CreateFileW(widened(created).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                              FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                              FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                               kept ? kept : FILE_ATTRIBUTE_NORMAL, nullptr);
             if (file != INVALID_HANDLE_VALUE)
                 return reinterpret_cast<Handle>(file);
-            if (::GetLastError() == ERROR_FILE_EXISTS && attempt < 100)
+            const DWORD code = ::GetLastError();
+            if (code == ERROR_FILE_EXISTS && attempt < 100)
                 continue;
-            error = lastError();
+            error = code == ERROR_ACCESS_DENIED ? rewriteRefusal(RewriteRefusal::FolderRefusesNewFiles, EACCES)
+                                                : errorOf(code);
+            created.clear();
             return -1;
         }
     }
 
-    void replace(const std::string& from, const std::string& to, std::error_code& error) override
+    void replace(Handle, const std::string& created, const std::string& to, std::error_code& error) override
     {
-        if (!::MoveFileExW(widened(from).c_str(), widened(to).c_str(),
+        if (!::MoveFileExW(widened(created).c_str(), widened(to).c_str(),
                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             error = lastError();
     }

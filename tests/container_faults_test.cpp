@@ -1,4 +1,5 @@
 #include "core/editor_state.h"
+#include "core/formats/container_state.h"
 #include "games/game_editors.h"
 #include "tests/file_faults.h"
 #include "tests/fixture_states.h"
@@ -31,8 +32,10 @@ constexpr RewriteFault rewriteFaults[] = {
     {"WritingTheNewFile", FileCall::Write, 1, false},
     {"FlushingTheNewFile", FileCall::Flush, 1, false},
     {"LookingAtTheNewFile", FileCall::Identity, 2, false},
-    {"ClosingTheNewFile", FileCall::Close, 2, false},
+    {"OpeningTheOldStateAgain", FileCall::Open, 2, false},
+    {"LookingAtTheOldStateAgain", FileCall::Identity, 3, false},
     {"PuttingItInPlace", FileCall::Replace, 1, false},
+    {"ClosingTheNewFile", FileCall::Close, 3, true},
     {"FlushingTheFolder", FileCall::FlushFolder, 1, true},
 };
 
@@ -104,6 +107,99 @@ TEST_P(ContainerRewriteFaults, LeaveTheUndoRetryableWhenItWroteNothing)
 
 INSTANTIATE_TEST_SUITE_P(EveryCall, ContainerRewriteFaults, ::testing::ValuesIn(rewriteFaults),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The emulator saves over the state while a save is on its way (here, as the new file is flushed):
+// its newer state stays, with fine times and with coarse ones, where only the bytes tell.
+class EmulatorSavesMeanwhile : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        countTimesCoarsely(GetParam());
+        writeFile(path, old);
+        ASSERT_EQ(state.load(path).kind, Outcome::Kind::Done);
+        state.setFieldText(0, "9");
+        newer[newer.size() / 2] ^= 0x01;  // the same length, another state
+    }
+    void TearDown() override { countTimesCoarsely(false); }
+
+    void emulatorSavesAtTheNextFlush()
+    {
+        failCall(FileCall::Flush, 1, 0, [this] { writeFile(path, newer); });
+    }
+
+    TempDir dir;
+    const std::string path = dir.file("game.state");
+    const Bytes old = fixtureBytes("retroarch-bsnes-mercury.state");
+    Bytes newer = old;
+    EditorState state{gameEditor("Snes2")};
+};
+
+TEST_P(EmulatorSavesMeanwhile, TheSaveKeepsTheEmulatorsNewerState)
+{
+    emulatorSavesAtTheNextFlush();
+    const Outcome saved = state.save();
+    takeCalls();
+    EXPECT_EQ(saved.kind, Outcome::Kind::Failed);
+    EXPECT_EQ(saved.message, "Could not write to \"" + path + "\": the emulator or another program saved into it "
+                             "while this save ran, and its newer state stays as it is; load it again to edit that. "
+                             "Nothing was written.");
+    EXPECT_TRUE(readFile(path) == newer);
+    EXPECT_FALSE(state.canUndoSave());
+}
+
+TEST_P(EmulatorSavesMeanwhile, TheUndoKeepsTheEmulatorsNewerState)
+{
+    ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
+    newer = readFile(path);
+    newer[newer.size() / 2] ^= 0x01;
+    emulatorSavesAtTheNextFlush();
+    const Outcome undone = state.undoSave();
+    takeCalls();
+    EXPECT_EQ(undone.kind, Outcome::Kind::Failed);
+    EXPECT_NE(undone.message.find("saved into it while this save ran"), std::string::npos) << undone.message;
+    EXPECT_TRUE(readFile(path) == newer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Times, EmulatorSavesMeanwhile, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Coarse" : "Fine"; });
+
+// A save after the emulator saved over the loaded state edits the emulator's newer state, never
+// the one the load decoded.
+TEST(ContainerRewrite, EditsTheStateTheEmulatorSavedAfterTheLoad)
+{
+    TempDir dir;
+    const std::string path = dir.file("game.fc0");
+    const Bytes old = fixtureBytes("fceux.fc0");
+    writeFile(path, old);
+    EditorState state(gameEditor("Nes1"));
+    ASSERT_EQ(state.load(path).kind, Outcome::Kind::Done);
+    ContainerState newer = decodeContainer(old);
+    newer.workRam()[0x100] = 0x77;  // no field or cheat of the game writes there
+    writeFile(path, newer.encode(newer.content));
+    state.setFieldText(0, "9");
+    ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
+    ContainerState saved = decodeContainer(readFile(path));
+    EXPECT_EQ(saved.workRam()[0x100], 0x77);
+    EXPECT_EQ(saved.workRam()[0x3F], 9);
+}
+
+// An emulator's state put in the place of a plain one since the load is not written into.
+TEST(PlainSave, AnEmulatorsStatePutInItsPlaceIsNotWrittenInto)
+{
+    TempDir dir;
+    const std::string path = dir.file("game.sta");
+    writeFile(path, Bytes(0x2800, 0));
+    EditorState state(gameEditor("Nes1"));
+    ASSERT_EQ(state.load(path).kind, Outcome::Kind::Done);
+    const Bytes container = fixtureBytes("retroarch-nestopia.state");
+    writeFile(path, container);
+    state.setFieldText(0, "9");
+    const Outcome saved = state.save();
+    EXPECT_EQ(saved.kind, Outcome::Kind::Failed);
+    EXPECT_EQ(saved.message, "Could not write to \"" + path + "\": another program put an emulator's save state in "
+                             "its place since it was loaded; load it again to edit that");
+    EXPECT_TRUE(readFile(path) == container);
+}
 
 TEST(ContainerRewrite, KeepsTheOldFilesPermissions)
 {

@@ -83,10 +83,10 @@ public:
                    : system().createBeside(target, created, error);
     }
 
-    void replace(const std::string& from, const std::string& to, std::error_code& error) override
+    void replace(Handle file, const std::string& created, const std::string& to, std::error_code& error) override
     {
         if (!failsNow(FileCall::Replace, "replace", error))
-            system().replace(from, to, error);
+            system().replace(file, created, to, error);
     }
 
     // A failing folder flush has done the replace before it; only its flush is in doubt.
@@ -112,11 +112,14 @@ private:
         const auto failure = failures.find(call);
         if (failure == failures.end() || --failure->second.callsLeft > 0)
             return false;
-        error = {failure->second.error, std::generic_category()};
+        const int code = failure->second.error;
         const std::function<void()> alongside = std::move(failure->second.alongside);
         failures.erase(failure);
         if (alongside)
             alongside();
+        if (code == 0)
+            return false;
+        error = {code, std::generic_category()};
         return true;
     }
 };

@@ -14,7 +14,8 @@ enum class FileCall { Open, Read, Write, Identity, Flush, Cut, Close, CreateBesi
 
 // Makes the `nth` call of `call` from now on (1 for the next one) fail with the error numbered
 // `error`, without doing its work, and runs `alongside` as it fails; a failing close still releases
-// the handle, as the platforms do.
+// the handle, as the platforms do. With `error` 0 the call does its work after `alongside` ran, as
+// if another program acted just before it.
 void failCall(FileCall call, int nth, int error, std::function<void()> alongside = {});
 
 // With `coarsely`, the files' times are told in steps of 100 s, as exFAT and FAT count them in

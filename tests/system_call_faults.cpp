@@ -17,6 +17,11 @@ int __real_fstat(int descriptor, struct stat* status);
 int __real_fcntl(int descriptor, int command, ...);
 int __real_fdatasync(int descriptor);
 int __real_close(int descriptor);
+int __real_fchmod(int descriptor, mode_t mode);
+int __real_rename(const char* from, const char* to);
+int __real_linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags);
+int __real_fsync(int descriptor);
+int __real_unlink(const char* path);
 }
 
 namespace korvalla::testing {
@@ -66,7 +71,7 @@ extern "C" {
 int __wrap_open(const char* path, int flags, ...)
 {
     mode_t mode = 0;
-    if (flags & O_CREAT) {
+    if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {
         va_list arguments;
         va_start(arguments, flags);
         mode = va_arg(arguments, mode_t);
@@ -112,6 +117,31 @@ int __wrap_close(int descriptor)
     __real_close(descriptor);
     errno = error;
     return -1;
+}
+
+int __wrap_fchmod(int descriptor, mode_t mode)
+{
+    return failsNow(SystemCall::Fchmod, "fchmod") ? -1 : __real_fchmod(descriptor, mode);
+}
+
+int __wrap_rename(const char* from, const char* to)
+{
+    return failsNow(SystemCall::Rename, "rename") ? -1 : __real_rename(from, to);
+}
+
+int __wrap_linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags)
+{
+    return failsNow(SystemCall::Linkat, "linkat") ? -1 : __real_linkat(fromFolder, from, toFolder, to, flags);
+}
+
+int __wrap_fsync(int descriptor)
+{
+    return failsNow(SystemCall::Fsync, "fsync") ? -1 : __real_fsync(descriptor);
+}
+
+int __wrap_unlink(const char* path)
+{
+    return failsNow(SystemCall::Unlink, "unlink") ? -1 : __real_unlink(path);
 }
 
 }

@@ -8,14 +8,15 @@ namespace korvalla::testing {
 // The system calls through which the engine touches a file. A test executable linked with
 // `-Wl,--wrap=` for each of them passes every call on to the system, records it, and can make
 // one of them fail.
-enum class SystemCall { Open, Pread, Pwrite, Fdatasync, Fstat, Fcntl, Close };
+enum class SystemCall { Open, Pread, Pwrite, Fdatasync, Fstat, Fcntl, Close, Fchmod, Rename, Linkat, Fsync, Unlink };
 
 // Makes the `nth` call of `call` from now on (1 for the next one) fail with `error`, without
 // doing its work; a failing close still releases the descriptor, as Linux does.
 void failCall(SystemCall call, int nth, int error);
 
 // Clears the failures set and returns the calls made since the last take, in order, as "open",
-// "pread", "pwrite", "fdatasync", "fstat", "fcntl" and "close".
+// "pread", "pwrite", "fdatasync", "fstat", "fcntl", "close", "fchmod", "rename", "linkat", "fsync"
+// and "unlink".
 std::vector<std::string> takeCalls();
 
 }  // namespace korvalla::testing

@@ -103,9 +103,9 @@ struct FileActivity::Watch final : FileCalls {
         return platformFileCalls().createBeside(target, created, error);
     }
 
-    void replace(const std::string& from, const std::string& to, std::error_code& error) override
+    void replace(Handle file, const std::string& created, const std::string& to, std::error_code& error) override
     {
-        platformFileCalls().replace(from, to, error);
+        platformFileCalls().replace(file, created, to, error);
     }
 
     void flushFolder(const std::string& path, std::error_code& error) override
