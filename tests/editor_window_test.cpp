@@ -287,6 +287,7 @@ private slots:
     void anArmedCheatKeepsARaisedFace();
     void paintedFacesShowTheirColour();
     void buttonsShowTheirWholeCaption();
+    void everyBoxShowsAWholeByte();
 };
 
 void EditorWindowTest::looksLikeItsTable_data()
@@ -935,18 +936,29 @@ void EditorWindowTest::emulatorStatesNameTheirFormat()
     QVERIFY(readFile(path) == original);
 }
 
+// The refused state's boxes show nothing, not the values of the file loaded before; a cancelled
+// dialog leaves them as they were.
 void EditorWindowTest::aStateOfTheOtherConsoleIsRefused()
 {
     TempDir dir;
     const std::string path = dir.file("korvalla1.fc0");
     writeFile(path, fixtureBytes("fceux.fc0"));
+    const std::string plain = dir.file("super2.zs1");
+    Bytes gold(0x1100, 0);
+    gold[0x104C] = 7;
+    writeFile(plain, gold);
     auto window = openWindow("Snes2");
+    auto* goldBox = child<FieldBox>(window.get(), "Text1");
+    QVERIFY(load(window.get(), "MenuFileLoad", plain).empty());
+    QVERIFY(load(window.get(), "MenuFileLoad", "").empty());
+    QCOMPARE(goldBox->text(), QString("7"));
     const auto boxes = answerFileDialog([&] { action(window.get(), "MenuFileLoad")->trigger(); },
                                         QString::fromStdString(path));
     QCOMPARE(boxes.size(), std::size_t(1));
     QCOMPARE(boxes[0].icon, QMessageBox::Critical);
     QCOMPARE(boxes[0].text, QString::fromStdString(
                                 "\"" + path + "\" is an NES state (FCEUX); Super Korvalla 2 edits SNES states."));
+    QCOMPARE(goldBox->text(), QString());
     QVERIFY(clickSave(window.get()).empty());
     QVERIFY(readFile(path) == fixtureBytes("fceux.fc0"));
 }
@@ -1330,4 +1342,35 @@ void EditorWindowTest::buttonsShowTheirWholeCaption()
 }
 
 QTEST_MAIN(EditorWindowTest)
+// Each digit of the widest value lies inside the box, as Qt places it for screen readers too: with
+// the caret at its start, as the focus leaves it, and with the value selected, as a Tab leaves it.
+void EditorWindowTest::everyBoxShowsAWholeByte()
+{
+    for (const Window& expected : windows()) {
+        auto window = openWindow(expected.id);
+        for (FieldBox* box : window->findChildren<FieldBox*>()) {
+            const QFont own = box->font();
+            box->setText("255");
+            box->setCursorPosition(0);
+            const auto digitsInside = [&](const char* when) {
+                QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
+                QVERIFY(accessible && accessible->textInterface());
+                const QRect inside(box->mapToGlobal(QPoint(0, 0)), box->size());
+                for (int digit = 0; digit < 3; ++digit) {
+                    const QRect shown = accessible->textInterface()->characterRect(digit);
+                    QVERIFY2(inside.contains(shown), qPrintable(QString("%1 %2 %3: digit %4 at %5,%6 %7 wide, the box %8 to %9")
+                                                                    .arg(expected.id, box->objectName(), when)
+                                                                    .arg(digit).arg(shown.x()).arg(shown.y()).arg(shown.width())
+                                                                    .arg(inside.left()).arg(inside.right())));
+                }
+            };
+            digitsInside("unfocused");
+            box->selectAll();  // as a Tab into the box does: the caret at the end, where the box scrolls to
+            digitsInside("selected");
+            box->setText("7");
+            QCOMPARE(box->font(), own);  // a value that fits has the box's own font back
+        }
+    }
+}
+
 #include "editor_window_test.moc"

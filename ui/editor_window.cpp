@@ -214,6 +214,9 @@ void EditorWindow::load(const std::string& name, MissingFile missing)
     const Outcome outcome = state_.load(name, missing);
     undoEntry_->setEnabled(state_.canUndoSave());
     if (outcome.kind == Outcome::Kind::Failed) {
+        // The boxes would show another file's values while Save! writes nowhere.
+        for (FieldBox* box : fieldBoxes_)
+            box->clear();
         showFailure(outcome.message);
         return;
     }

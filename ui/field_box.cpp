@@ -4,7 +4,10 @@
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QMimeData>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
+#include <algorithm>
 #include <utility>
 
 namespace korvalla::ui {
@@ -36,6 +39,52 @@ FieldBox::FieldBox(QWidget* parent) : QLineEdit(parent)
     connect(this, &QLineEdit::textChanged, this, &FieldBox::rememberText);
     connect(this, &QLineEdit::cursorPositionChanged, this, &FieldBox::rememberCaret);
     connect(this, &QLineEdit::selectionChanged, this, &FieldBox::rememberCaret);
+    connect(this, &QLineEdit::textChanged, this, &FieldBox::fitText);
+    ownFont_ = font();
+}
+
+void FieldBox::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange && !fitting_) {
+        ownFont_ = font();
+        fitText();
+    }
+    QLineEdit::changeEvent(event);
+}
+
+void FieldBox::resizeEvent(QResizeEvent* event)
+{
+    QLineEdit::resizeEvent(event);
+    fitText();
+}
+
+// The width the box gives its text: its contents less the margin QLineEdit keeps on each side.
+int FieldBox::textRoom() const
+{
+    constexpr int lineEditMargin = 2;
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this) - textMargins();
+    return contents.width() - 2 * lineEditMargin;
+}
+
+// "255" reads "25" or "55" in the narrowest boxes at their own font; a value that is too wide
+// takes the box's margins and as small a font as it needs instead, and a value that fits gives
+// them back.
+void FieldBox::fitText()
+{
+    fitting_ = true;
+    setTextMargins(0, 0, 0, 0);
+    QFont fitted = ownFont_;
+    if (QFontMetricsF(fitted).horizontalAdvance(text()) > textRoom()) {
+        setTextMargins(-2, 0, -2, 0);
+        const qreal smallest = 5;
+        while (fitted.pointSizeF() > smallest && QFontMetricsF(fitted).horizontalAdvance(text()) > textRoom())
+            fitted.setPointSizeF(std::max(smallest, fitted.pointSizeF() - 0.25));
+    }
+    if (fitted != font())
+        setFont(fitted);
+    fitting_ = false;
 }
 
 void FieldBox::dragEnterEvent(QDragEnterEvent* event)
