@@ -14,6 +14,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QMimeData>
+#include <QPixmapCache>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -206,6 +207,9 @@ void EditorWindow::loadFile()
     if (!state_.currentPath().empty())
         dialog.selectFile(nameText(state_.currentPath()));
     const QString name = runModal(dialog, this) == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+    // Each new dialog draws its icons anew into Qt's pixmap cache, under keys no later dialog asks
+    // for again: without this, every load would keep some 10 KiB until the cache's limit.
+    QPixmapCache::clear();
     load(fileNameBytes(name), MissingFile::Create);
 }
 
