@@ -56,8 +56,8 @@ void whileRunning(const std::function<void()>& action, const std::function<void(
     action();
 }
 
-// What the box shows, read from the widgets on it: a text is whole when all of it is on the box or
-// can be scrolled to, none of it cut off at the side.
+// What the box shows, read from the widgets on it: a text is whole when all of it is on the box, or
+// can be scrolled to where it is taller than the box may be, none of it cut off at the side.
 void answerBox(QMessageBox* box, std::vector<SeenBox>& seen)
 {
     bool markup = false, whole = true;
@@ -77,7 +77,9 @@ void answerBox(QMessageBox* box, std::vector<SeenBox>& seen)
             informative = text->toPlainText();
         const QSizeF size = text->document()->size();
         whole &= size.width() <= text->viewport()->width() + 1;
-        whole &= size.height() <= text->viewport()->height() + 1 || text->verticalScrollBar()->isVisible();
+        // Only a text taller than two thirds of the screen scrolls; a shorter one shows whole.
+        const bool scrolls = size.height() > box->screen()->availableGeometry().height() * 2 / 3;
+        whole &= size.height() <= text->viewport()->height() + 1 || (scrolls && text->verticalScrollBar()->isVisible());
     }
     const bool onScreen = box->screen()->availableGeometry().contains(box->frameGeometry());
     QStringList heard;

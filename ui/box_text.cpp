@@ -1,6 +1,7 @@
 #include "ui/box_text.h"
 
 #include <QAccessibleWidget>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTextDocument>
 
@@ -80,6 +81,16 @@ QSize BoxText::minimumSizeHint() const
     while (width < qMin(ideal, widest) && wholeHeightForWidth(width) > tallest())
         width = qMin(width + 50, widest);
     return {width, heightForWidth(width)};
+}
+
+// The scroll bar is there only for a text taller than the box's text may be: one that showed it at a
+// size the layout passed through would wrap narrower beside it, one line more, and keep it. (The
+// event may be the viewport's, so the widget's own size decides.)
+void BoxText::resizeEvent(QResizeEvent* event)
+{
+    setVerticalScrollBarPolicy(wholeHeightForWidth(width()) > height() ? Qt::ScrollBarAsNeeded
+                                                                         : Qt::ScrollBarAlwaysOff);
+    QTextEdit::resizeEvent(event);
 }
 
 QSize BoxText::sizeHint() const

@@ -20,6 +20,9 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     // The text laid out at `width` (-1: without wrapping): its widest line and its height.
     QSizeF textSizeAt(qreal width) const;
