@@ -5,6 +5,7 @@
 #include "ui/editors.h"
 #include "ui/field_box.h"
 #include "ui/file_names.h"
+#include "ui/look.h"
 
 #include <QAccessible>
 #include <QStyleFactory>
@@ -426,7 +427,7 @@ void EditorWindowTest::keepsItsContrastOnADarkDesktop()
 }
 
 // The system-coloured parts take a high-contrast scheme's colours, white on black here; the table's
-// own colours stay.
+// own colours stay, each face and base with a text that reads on it.
 void EditorWindowTest::followsAHighContrastScheme()
 {
     QPalette contrast;
@@ -442,13 +443,31 @@ void EditorWindowTest::followsAHighContrastScheme()
     const QColor face = cheat->palette().color(QPalette::Button), caption = cheat->palette().color(QPalette::ButtonText);
     const QColor gold = child<FieldBox>(window.get(), "Text1")->palette().color(QPalette::Base);
     const QColor designed = child<QPushButton>(window.get(), "Command9")->palette().color(QPalette::Button);
+    const QColor designedCaption = child<QPushButton>(window.get(), "Command9")->palette().color(QPalette::ButtonText);
+    // Every face and base the table paints keeps a text that reads on it.
+    auto nes4 = openWindow("Nes4");
+    std::vector<std::pair<QString, double>> contrasts;
+    for (auto* painted : {window.get(), nes4.get()}) {
+        for (QWidget* control : painted->centralWidget()->findChildren<QWidget*>()) {
+            const QPalette colours = control->palette();
+            if (qobject_cast<QPushButton*>(control) || qobject_cast<QComboBox*>(control))
+                contrasts.emplace_back(control->objectName(),
+                                       ui::contrastOf(colours.color(QPalette::Button), colours.color(QPalette::ButtonText)));
+            if (qobject_cast<QComboBox*>(control))
+                contrasts.emplace_back(control->objectName() + " list",
+                                       ui::contrastOf(colours.color(QPalette::Base), colours.color(QPalette::Text)));
+        }
+    }
     const QColor label = child<QLabel>(window.get(), "Label2")->palette().color(QPalette::WindowText);
     QApplication::setPalette(before);
     QCOMPARE(face, QColor(Qt::black));
     QCOMPARE(caption, QColor(Qt::white));
     QCOMPARE(gold, QColor(Qt::black));
     QCOMPARE(designed, QColor("#C0C0C0"));
+    QCOMPARE(designedCaption, QColor(Qt::black));
     QCOMPARE(label, QColor("#FF0000"));
+    for (const auto& [name, ratio] : contrasts)
+        QVERIFY2(ratio >= 4.5, qPrintable(QString("%1: %2:1").arg(name).arg(ratio)));
 }
 
 void EditorWindowTest::paintsTheTablesColours()

@@ -64,6 +64,7 @@ QWidget* makeControl(const ControlLayout& control, QWidget* client)
         list->setAccessibleName(QString::fromUtf8(control.text));
         paintFace(list, control.back);
         paint(list, QPalette::Base, control.back);
+        keepTextReadable(list, QPalette::Base, QPalette::Text);
         widget = list;
         break;
     }

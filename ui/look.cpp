@@ -34,6 +34,17 @@ QColor Colour::toQColor() const
     return {};
 }
 
+// The contrast of two colours as WCAG measures it: 1 for the same colour, 21 for black and white.
+double contrastOf(const QColor& a, const QColor& b)
+{
+    auto luminance = [](const QColor& colour) {
+        auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+    };
+    const double lighter = std::max(luminance(a), luminance(b)), darker = std::min(luminance(a), luminance(b));
+    return (lighter + 0.05) / (darker + 0.05);
+}
+
 namespace {
 
 // Qt's own light palette, whatever the desktop's theme: a dark theme darkens the style's standard
@@ -64,17 +75,6 @@ QString captionFamily()
         QFontDatabase::addApplicationFont(fonts.filePath(name));
     return QFontDatabase::hasFamily(QStringLiteral("Barbedor T")) ? QStringLiteral("Barbedor T")
                                                                   : QStringLiteral("Liberation Serif");
-}
-
-// The contrast of two colours as WCAG measures it: 1 for the same colour, 21 for black and white.
-double contrastOf(const QColor& a, const QColor& b)
-{
-    auto luminance = [](const QColor& colour) {
-        auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
-    };
-    const double lighter = std::max(luminance(a), luminance(b)), darker = std::min(luminance(a), luminance(b));
-    return (lighter + 0.05) / (darker + 0.05);
 }
 
 // A high-contrast scheme sets its text and faces far apart (white on black is 21:1); the usual dark
@@ -112,11 +112,23 @@ void paint(QWidget* widget, QPalette::ColorRole role, const Colour& colour)
     widget->setPalette(palette);
 }
 
+void keepTextReadable(QWidget* widget, QPalette::ColorRole background, QPalette::ColorRole text)
+{
+    constexpr double readable = 4.5;
+    QPalette palette = widget->palette();
+    const QColor behind = palette.color(background);
+    if (contrastOf(behind, palette.color(text)) >= readable)
+        return;
+    palette.setColor(text, contrastOf(behind, Qt::black) >= contrastOf(behind, Qt::white) ? Qt::black : Qt::white);
+    widget->setPalette(palette);
+}
+
 void paintFace(QWidget* widget, const Colour& colour)
 {
     if (!colour.isSet())
         return;
     paint(widget, QPalette::Button, colour);
+    keepTextReadable(widget, QPalette::Button, QPalette::ButtonText);
     static QStyle* const painting = [] {
         QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"));
         style->setParent(qApp);  // ends with the program's windows

@@ -29,6 +29,9 @@ inline constexpr Colour systemWindowFrame{Colour::Kind::WindowFrame};
 inline constexpr Colour systemMenuText{Colour::Kind::MenuText};
 inline constexpr Colour systemActiveBorder{Colour::Kind::ActiveBorder};
 
+// The contrast of two colours as WCAG measures it: 1 for the same colour, 21 for black and white.
+double contrastOf(const QColor& a, const QColor& b);
+
 // The palette the windows' design was drawn with: the desktop's while it is light or a
 // high-contrast scheme; on a dark desktop Qt's own light palette, since the design's fixed colours
 // assume light system colours and light platform faces beside them.
@@ -44,6 +47,12 @@ void paint(QWidget* widget, QPalette::ColorRole role, const Colour& colour);
 // such faces in its theme's colours whatever the palette says, so these controls are drawn by
 // Fusion, which paints them, on every platform.
 void paintFace(QWidget* widget, const Colour& colour);
+
+// Keeps the widget's text in `text` readable on its `background`: the scheme's colour where it reads
+// there (4.5:1, as WCAG asks of text), else black or white, whichever reads better; a
+// high-contrast scheme's white text would stand on a designed grey face at 1.3:1. paintFace() does
+// this for the face it paints.
+void keepTextReadable(QWidget* widget, QPalette::ColorRole background, QPalette::ColorRole text);
 
 // Fills the widget's background with the colour, when it is set.
 void paintBackground(QWidget* widget, const Colour& colour);
