@@ -280,6 +280,7 @@ private slots:
     void droppingAFileLoadsIt();
     void boxesShowFileNamesAsTheyAre_data();
     void boxesShowFileNamesAsTheyAre();
+    void bytesThatAreNoTextShowAsTheirValues();
     void theDialogOffersTheFileInUse();
     void theHiddenDialogWatchesNoFolder();
     void theDialogListsTheFilesOfItsFolderAtEachShowing();
@@ -1078,7 +1079,7 @@ void EditorWindowTest::droppingAFileLoadsIt()
     QCOMPARE(saved.size(), std::size_t(1));
     QCOMPARE(readFile(loaded)[0x27C8], std::uint8_t(loads ? 11 : 7));
     if (loads) {
-        QCOMPARE(saved[0].informativeText, ui::nameText(target));
+        QCOMPARE(saved[0].informativeText, ui::shownText(target));
         QCOMPARE(readFile(target)[0x27C8], std::uint8_t(7));
     }
     QCOMPARE(readFile(dir.file("other.ss0"))[0x27C8], std::uint8_t(22));
@@ -1097,6 +1098,28 @@ void EditorWindowTest::boxesShowFileNamesAsTheyAre_data()
                                               << "Super Korvalla 2 <U+202E>1sz.exe";
     QTest::newRow("a zero-width space") << QString::fromUtf8("slot\u200B1.ss0") << "slot<U+200B>1.ss0";
     QTest::newRow("a line break") << "two\nlines.ss0" << "two<U+000A>lines.ss0";
+    QTest::newRow("a line separator") << QString::fromUtf8("two\u2028lines.ss0") << "two<U+2028>lines.ss0";
+}
+
+// Bytes that are no UTF-8 show as their values, so that names differing in them never look alike.
+void EditorWindowTest::bytesThatAreNoTextShowAsTheirValues()
+{
+    if (!namesAreBytes())
+        QSKIP("Windows keeps names as text");
+    TempDir dir;
+    const QString folder = QString::fromStdString(dir.file(""));
+    for (const auto& [name, shown] : std::vector<std::pair<std::string, QString>>{
+             {"slot\xFF" "1.ss0", "slot<0xFF>1.ss0"}, {"slot\xFE" "1.ss0", "slot<0xFE>1.ss0"},
+             {"caf\xE9.ss0", "caf<0xE9>.ss0"}, {"cut\xE2\x82.ss0", "cut<0xE2><0x82>.ss0"},
+             {"caf\xC3\xA9.ss0", QString::fromUtf8("caf\u00E9.ss0")}}) {
+        const std::string path = dir.file(name);
+        writeFile(path, patternBytes(0x2800));
+        auto window = openWindow("Nes1");
+        QVERIFY(dropFile(window.get(), path).empty());
+        const std::vector<SeenBox> saved = clickSave(window.get());
+        QCOMPARE(saved.size(), std::size_t(1));
+        QCOMPARE(saved[0].informativeText, folder + shown);
+    }
 }
 
 void EditorWindowTest::boxesShowFileNamesAsTheyAre()
