@@ -88,15 +88,19 @@ since=$(now)
 xdotool key Tab                         # from "Save!" into the empty gold box
 expect_focus_first "$since" "$gold" "Tab into the empty box"
 
-since=$(now)
-xdotool key ctrl+o
-wait_for 10 focus_named Open || fail "the file dialog did not take the focus within 10 s"
-xdotool type --delay 5 "$state"
-settle
-xdotool key Return
-gone Open none
-expect_focus "$editor" "the editor after the file dialog"
-expect_back_in "$since" "Super Korvalla 2" "the file dialog"
+# Loaded ten times over: a screen reader that missed the editor's activation after a third of the
+# loads would go silent there.
+for load in $(seq 10); do
+  since=$(now)
+  xdotool key ctrl+o
+  wait_for 10 focus_named Open || fail "the file dialog did not take the focus within 10 s (load $load)"
+  xdotool type --delay 5 "$state"
+  settle
+  xdotool key Return
+  gone Open none
+  expect_focus "$editor" "the editor after the file dialog (load $load)"
+  expect_back_in "$since" "Super Korvalla 2" "the file dialog (load $load)"
+done
 
 xdotool key shift+Tab                   # back to "Save!"
 expect_heard "$since" "focused|push button|Save!" "the focus back on Save!"
