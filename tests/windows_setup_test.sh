@@ -6,7 +6,7 @@
 # Usage: windows_setup_test.sh SETUP WINE_RUN WINE_PREFIX HOLD_FILE
 set -euo pipefail
 setup=$1 wine_run=$2 prefix=$3 hold_file=$4
-desktop_budget=240
+desktop_budget=300
 source "$(dirname "$0")/desktop_session.sh"
 export WINEPREFIX=$prefix
 trap 'wineserver -k 2>/dev/null || true; finish' EXIT
@@ -93,18 +93,47 @@ for step in setup uninstaller; do
   installed | cmp -s - "$work/installed" || fail "the $step changed the files of the running program"
 done
 
-xdotool windowactivate --sync "$main"
-xdotool key alt+f
-sleep 0.5
-xdotool key x                             # "E&xit"
 main_gone() { ! xdotool search --name "^Drevvik's Korvalla Editor\$" >/dev/null 2>&1; }
-wait_for 10 main_gone || fail "the installed program did not end after E&xit"
+exit_program() {
+  xdotool windowactivate --sync "$main"
+  xdotool key alt+f
+  sleep 0.5
+  xdotool key x                           # "E&xit"
+  wait_for 10 main_gone || fail "the installed program did not end after E&xit"
+}
+exit_program
 
-# Another program holds $1 (a file of the installed folder) open without sharing it, until release.
+# The program started once the setup's welcome page showed: the setup looks again before it moves
+# a file, says so, and changes nothing.
+wine "$setup" >"$work/setup.log" 2>&1 &
+late_setup=$!
+setup_window=$(windows "Korvalla Editor 1.0 Setup" 30 | head -n 1)
+wait_for 20 picture_shown || fail "the second setup opened on no welcome page"
+wine "$folder/korvalla-editor.exe" >/dev/null 2>&1 &
+main=$(windows "Drevvik's Korvalla Editor" 30 | head -n 1)
+xdotool key --window "$setup_window" Return    # Next
+wait_for 10 picture_gone || fail "the second setup's welcome page's Next led nowhere"
+xdotool key --window "$setup_window" Return    # the licence page's Next
+sleep 0.5
+xdotool key --window "$setup_window" Return    # Install
+refusal_shown() { refusal=$(xdotool search --name "^Korvalla Editor 1.0 Setup\$" | grep -vx "$setup_window" | head -n 1); [ -n "$refusal" ]; }
+wait_for 30 refusal_shown || fail "the setup said nothing of the program that started while it ran"
+xdotool key --window "$refusal" Return
+status=0
+wait "$late_setup" || status=$?
+[ "$status" -eq 2 ] || fail "the setup ended with status $status while the program it would replace ran"
+installed | cmp -s - "$work/installed" || fail "the setup changed files of the program that started while it ran"
+[ ! -e "$folder.new" ] && [ ! -e "$folder.old" ] || fail "the setup that changed nothing left $folder.new or .old"
+exit_program
+
+# Another program holds $1 (a file of the installed folder) open without sharing it, or with
+# --load before it loads it as a library, until release.
 hold() {
   rm -f "$work/hold" "$work/held"
   mkfifo "$work/hold"
-  "$wine_run" "$prefix" "$hold_file" "$windows_folder\\$1" <"$work/hold" >"$work/held" 2>&1 &
+  local how=()
+  [ "$1" != --load ] || { how=(--load); shift; }
+  "$wine_run" "$prefix" "$hold_file" "${how[@]}" "$windows_folder\\$1" <"$work/hold" >"$work/held" 2>&1 &
   holder=$!
   exec 7>"$work/hold"
   held() { grep -q '^held' "$work/held"; }
@@ -124,6 +153,14 @@ status=0
 wine "$setup" /S || status=$?
 [ "$status" -ne 0 ] || fail "the setup said it was done while another program held Qt6Core.dll"
 installed | cmp -s - "$work/older" || fail "the setup changed some files while it could not replace Qt6Core.dll"
+[ ! -e "$folder.new" ] && [ ! -e "$folder.old" ] || fail "the setup that changed nothing left $folder.new or .old"
+release
+# A library another program loaded can be renamed but not removed: the setup changes nothing.
+hold --load Qt6Core.dll
+status=0
+wine "$setup" /S || status=$?
+[ "$status" -ne 0 ] || fail "the setup said it was done while another program had loaded Qt6Core.dll"
+installed | cmp -s - "$work/older" || fail "the setup changed some files while another program had loaded Qt6Core.dll"
 [ ! -e "$folder.new" ] && [ ! -e "$folder.old" ] || fail "the setup that changed nothing left $folder.new or .old"
 release
 wine "$setup" /S || fail "the upgrade ended with status $?"

@@ -125,6 +125,32 @@ FunctionEnd
   RMDir "${OLD}\${FOLDER}"
 !macroend
 
+; Whether a program holds FOLDER\FILE so that it could not be replaced or removed now: a program
+; that runs from it or loaded it as a library, or one that keeps it open without sharing it. A file
+; in use so can still be renamed, so each is asked for alone, writing, before anything moves; $1
+; names the first such file.
+!macro FindFileInUse FOLDER FILE
+  ${If} $1 == ""
+  ${AndIf} ${FileExists} "${FOLDER}\${FILE}"
+    System::Call 'kernel32::CreateFileW(w "${FOLDER}\${FILE}", i 0x40000000, i 0, p 0, i 3, i 0, p 0) p .r0 ?e'
+    Pop $2
+    ${If} $0 == -1
+      ${If} $2 == 32
+      ${OrIf} $2 == 33
+        StrCpy $1 "${FOLDER}\${FILE}"
+      ${EndIf}
+    ${Else}
+      System::Call 'kernel32::CloseHandle(p r0)'
+    ${EndIf}
+  ${EndIf}
+!macroend
+!macro FindInstalledFileInUse FILE
+  !insertmacro FindFileInUse "$INSTDIR" "${FILE}"
+!macroend
+!macro FindOldFileInUse FILE
+  !insertmacro FindFileInUse "${OLD}" "${FILE}"
+!macroend
+
 ; Leaves the installed files as they were and ends with status 2, saying why ($0).
 Function GiveUp
   !insertmacro ForEachInstalledFile TakeNewOut
@@ -155,6 +181,19 @@ Section
     StrCpy $0 "${NAME} ${VERSION} could not be unpacked into ${NEW}."
     Call GiveUp
   ${EndIf}
+  ; The program may have started since the setup opened, or another program loaded one of its files.
+  System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "${APP_ID}") p .r0'
+  ${If} $0 != 0
+    System::Call 'kernel32::CloseHandle(p r0)'
+    StrCpy $0 "${NAME} started while the setup ran, so it could not be replaced. Close it, then run the setup again."
+    Call GiveUp
+  ${EndIf}
+  StrCpy $1 ""
+  !insertmacro ForEachInstalledFile FindInstalledFileInUse
+  ${If} $1 != ""
+    StrCpy $0 "$1 is in use by another program, so ${NAME} could not be replaced. Close that program, then run the setup again."
+    Call GiveUp
+  ${EndIf}
   SetOutPath "$INSTDIR"
   CreateDirectory "${OLD}"
   !insertmacro ForEachInstalledFolder MakeFolders
@@ -169,8 +208,18 @@ Section
     StrCpy $0 "$1 could not be put in place."
     Call GiveUp
   ${EndIf}
+  ; An old file that a program took up since cannot be removed: everything moves back instead.
+  !insertmacro ForEachInstalledFile FindOldFileInUse
+  ${If} $1 != ""
+    StrCpy $0 "$1 is in use by another program, so ${NAME} could not be replaced. Close that program, then run the setup again."
+    Call GiveUp
+  ${EndIf}
   RMDir /r "${OLD}"
   RMDir /r "${NEW}"
+  ${If} ${FileExists} "${OLD}\*.*"
+    MessageBox MB_OK|MB_ICONSTOP "${NAME} ${VERSION} is installed, but the old files in ${OLD} could not be removed. The next setup or uninstall removes them." /SD IDOK
+    SetErrorLevel 2
+  ${EndIf}
 
   ; A shortcut starts in the folder that is the output folder when it is made: the player's
   ; Documents, so that Load opens there and a new name makes no file among the program's own.
@@ -220,6 +269,9 @@ SectionEnd
 ; list of installed programs, so that the player can try again.
 Section "Uninstall"
   SetShellVarContext current
+  ; What a setup that could not finish left beside the folder.
+  RMDir /r "$INSTDIR.old"
+  RMDir /r "$INSTDIR.new"
   StrCpy $2 ""
   !insertmacro ForEachInstalledFile RemoveInstalledFile
   !insertmacro ForEachInstalledFolder RemoveInstalledFolder
