@@ -111,6 +111,9 @@ setup_window=$(windows "Korvalla Editor 1.0 Setup" 30 | head -n 1)
 wait_for 20 picture_shown || fail "the second setup opened on no welcome page"
 wine "$folder/korvalla-editor.exe" >/dev/null 2>&1 &
 main=$(windows "Drevvik's Korvalla Editor" 30 | head -n 1)
+focus_is() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+xdotool windowactivate --sync "$setup_window"  # the program took the focus
+wait_for 10 focus_is "$setup_window" || fail "the setup did not take the focus back"
 xdotool key --window "$setup_window" Return    # Next
 wait_for 10 picture_gone || fail "the second setup's welcome page's Next led nowhere"
 xdotool key --window "$setup_window" Return    # the licence page's Next
@@ -118,6 +121,7 @@ sleep 0.5
 xdotool key --window "$setup_window" Return    # Install
 refusal_shown() { refusal=$(xdotool search --name "^Korvalla Editor 1.0 Setup\$" | grep -vx "$setup_window" | head -n 1); [ -n "$refusal" ]; }
 wait_for 30 refusal_shown || fail "the setup said nothing of the program that started while it ran"
+xdotool windowactivate --sync "$refusal" 2>/dev/null || true
 xdotool key --window "$refusal" Return
 status=0
 wait "$late_setup" || status=$?

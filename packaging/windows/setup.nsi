@@ -181,6 +181,7 @@ Section
     StrCpy $0 "${NAME} ${VERSION} could not be unpacked into ${NEW}."
     Call GiveUp
   ${EndIf}
+  SetOutPath "$INSTDIR"  ; the folder that was the output one could not be removed
   ; The program may have started since the setup opened, or another program loaded one of its files.
   System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "${APP_ID}") p .r0'
   ${If} $0 != 0
@@ -194,7 +195,6 @@ Section
     StrCpy $0 "$1 is in use by another program, so ${NAME} could not be replaced. Close that program, then run the setup again."
     Call GiveUp
   ${EndIf}
-  SetOutPath "$INSTDIR"
   CreateDirectory "${OLD}"
   !insertmacro ForEachInstalledFolder MakeFolders
   StrCpy $1 ""
