@@ -148,25 +148,22 @@ release() {
   wait "$holder" || fail "hold_file ended with status $?: $(cat "$work/held")"
 }
 
-# An upgrade over an older version (one of its files differs) while another program holds a file:
-# every file stays as it was. Once that program lets go, the upgrade replaces every file.
+# An upgrade over an older version (one of its files differs) while another program holds a file
+# open (the first that the setup moves, or a later one) or has loaded one as a library, which can
+# be renamed but not removed: every file stays as it was. Once that program lets go, the upgrade
+# replaces every file.
 echo 'an older version' >>"$folder/licences/zlib.txt"
 installed >"$work/older"
-hold Qt6Core.dll
-status=0
-wine "$setup" /S || status=$?
-[ "$status" -ne 0 ] || fail "the setup said it was done while another program held Qt6Core.dll"
-installed | cmp -s - "$work/older" || fail "the setup changed some files while it could not replace Qt6Core.dll"
-[ ! -e "$folder.new" ] && [ ! -e "$folder.old" ] || fail "the setup that changed nothing left $folder.new or .old"
-release
-# A library another program loaded can be renamed but not removed: the setup changes nothing.
-hold --load Qt6Core.dll
-status=0
-wine "$setup" /S || status=$?
-[ "$status" -ne 0 ] || fail "the setup said it was done while another program had loaded Qt6Core.dll"
-installed | cmp -s - "$work/older" || fail "the setup changed some files while another program had loaded Qt6Core.dll"
-[ ! -e "$folder.new" ] && [ ! -e "$folder.old" ] || fail "the setup that changed nothing left $folder.new or .old"
-release
+for holding in Qt6Core.dll 'platforms\qwindows.dll' '--load Qt6Core.dll'; do
+  # shellcheck disable=SC2086  # "--load" and the file are two words
+  hold $holding
+  status=0
+  wine "$setup" /S || status=$?
+  [ "$status" -ne 0 ] || fail "the setup said it was done while another program held $holding"
+  installed | cmp -s - "$work/older" || fail "the setup changed some files while another program held $holding"
+  [ ! -e "$folder.new" ] && [ ! -e "$folder.old" ] || fail "the setup that changed nothing left $folder.new or .old"
+  release
+done
 wine "$setup" /S || fail "the upgrade ended with status $?"
 installed | cmp -s - "$work/installed" || fail "the upgrade did not replace every file: $(installed | diff - "$work/installed")"
 
