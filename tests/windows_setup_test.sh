@@ -112,17 +112,29 @@ wait_for 20 picture_shown || fail "the second setup opened on no welcome page"
 wine "$folder/korvalla-editor.exe" >/dev/null 2>&1 &
 main=$(windows "Drevvik's Korvalla Editor" 30 | head -n 1)
 focus_is() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
-xdotool windowactivate --sync "$setup_window"  # the program took the focus
-wait_for 10 focus_is "$setup_window" || fail "the setup did not take the focus back"
-xdotool key --window "$setup_window" Return    # Next
+# The program takes the focus as its window shows; each key goes to the setup once it has it back.
+wait_for 10 focus_is "$main" || true
+press_in_setup() {
+  xdotool windowactivate --sync "$setup_window" 2>/dev/null || true
+  wait_for 10 focus_is "$setup_window" || fail "the setup did not take the focus back from the program"
+  xdotool key Return
+}
+press_in_setup                                 # Next
 wait_for 10 picture_gone || fail "the second setup's welcome page's Next led nowhere"
-xdotool key --window "$setup_window" Return    # the licence page's Next
+press_in_setup                                 # the licence page's Next
 sleep 0.5
-xdotool key --window "$setup_window" Return    # Install
-refusal_shown() { refusal=$(xdotool search --name "^Korvalla Editor 1.0 Setup\$" | grep -vx "$setup_window" | head -n 1); [ -n "$refusal" ]; }
-wait_for 30 refusal_shown || fail "the setup said nothing of the program that started while it ran"
-xdotool windowactivate --sync "$refusal" 2>/dev/null || true
-xdotool key --window "$refusal" Return
+press_in_setup                                 # Install
+# The setup's box has the setup's title; a window of that name that closes as it is found is no
+# failure, and the box is answered until the setup ends.
+answer_refusal() {
+  local id
+  ended "$late_setup" && return 0
+  for id in $(xdotool search --name "^Korvalla Editor 1.0 Setup\$" 2>/dev/null | grep -vx "$setup_window"); do
+    xdotool key --window "$id" Return 2>/dev/null || true
+  done
+  return 1
+}
+wait_for 30 answer_refusal || fail "the setup said nothing of the program that started while it ran, and did not end"
 status=0
 wait "$late_setup" || status=$?
 [ "$status" -eq 2 ] || fail "the setup ended with status $status while the program it would replace ran"
