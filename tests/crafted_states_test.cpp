@@ -176,9 +176,6 @@ const Crafted craftedStates[] = {
     {"BsnesLengthenedBy6KiB", "Snes2",
      [] { Bytes b = bsnesCoreState(); b.resize(b.size() + 6144, 0); return inRastate({b}); },
      "is a bsnes-mercury state whose work RAM cannot be placed"},
-    {"NestopiaWithBytesAfterItsEnd", "Nes1",
-     [] { Bytes b = fixtureBytes("nestopia-core.nst"); b.insert(b.end(), {'N', 'F', 'O', 0, 0, 0, 0, 0}); return b; },
-     "is a damaged Nestopia state: bytes follow its end."},
 };
 
 class CraftedState : public ::testing::TestWithParam<Crafted> {};
@@ -228,6 +225,8 @@ const Surrounded surroundedStates[] = {
     {"BytesAfterRzipsLastChunk", "Snes2", [] { return fixtureBytes("retroarch-bsnes-mercury.state"); },
      Bytes{1, 2, 3, 4, 5}},
     {"BytesAfterAnFceuxBody", "Nes1", [] { return fixtureBytes("fceux.fc0"); }, Bytes(9, 0xC3)},
+    // The Nestopia core of RetroArch's web players writes eight bytes after its chunks.
+    {"BytesAfterNestopiasChunks", "Nes1", [] { return fixtureBytes("nestopia-core.nst"); }, Bytes{2, 2, 2, 2, 0, 0, 0, 0}},
 };
 
 class SurroundedState : public ::testing::TestWithParam<Surrounded> {};

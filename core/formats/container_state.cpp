@@ -15,6 +15,8 @@ struct Format {
 
 constexpr Format formats[] = {
     {isFceuxState, decodeFceuxState},
+    {isFceummState, decodeFceummState},
+    {isSnes9xState, decodeSnes9xState},
     {isMednafenState, decodeMednafenState},
     {isGzipFile, decodeGzipFile},
     {isNestopiaState, decodeNestopiaState},

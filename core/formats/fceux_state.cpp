@@ -16,23 +16,22 @@ constexpr std::uint32_t uncompressed = 0xFFFFFFFF;
 constexpr std::uint32_t firstVersion = 20000;
 constexpr std::uint32_t lastVersion = 29999;
 
+}  // namespace
+
 // The body is a list of sections (a type byte and a length), each a list of named chunks (four
 // bytes of name and a length); the CPU section's (type 1) "RAM" chunk is the work RAM. The
 // screen's section is a picture, not chunks.
-constexpr Framing sections{.kind = "section", .nameSize = 1};
-constexpr Framing chunks{.kind = "chunk", .nameSize = 4};
-
-std::size_t workRamIn(std::span<const Byte> body)
+std::size_t fceuWorkRamIn(std::span<const Byte> body, std::string_view stateFormat)
 {
-    const StateParts parts(body, format);
+    constexpr Framing sections{.kind = "section", .nameSize = 1};
+    constexpr Framing chunks{.kind = "chunk", .nameSize = 4};
+    const StateParts parts(body, stateFormat);
     const Part cpu = parts.only(parts.list(0, body.size(), sections), "\x01", "CPU section");
     const Part ram = parts.only(parts.list(cpu.data, cpu.end(), chunks), "RAM", "work RAM");
     if (ram.size != nesConsole.workRamSize)
         throw parts.damaged("its work RAM has the wrong size");
     return ram.data;
 }
-
-}  // namespace
 
 bool isFceuxState(std::span<const Byte> head)
 {
@@ -65,7 +64,7 @@ ContainerState decodeFceuxState(std::vector<Byte> file)
     } else {
         body.assign(file.begin() + headerSize, file.begin() + static_cast<std::ptrdiff_t>(headerSize + bodySize));
     }
-    const std::size_t workRamAt = workRamIn(body);
+    const std::size_t workRamAt = fceuWorkRamIn(body, format);
     // What follows the body in the file is no part of it, and stays as it is.
     std::vector<Byte> header16(file.begin(), file.begin() + headerSize);
     std::vector<Byte> rest(file.begin() + static_cast<std::ptrdiff_t>(headerSize + stored), file.end());

@@ -25,11 +25,25 @@ inline bool startsWith(std::span<const Byte> bytes, std::string_view signature)
 bool isFceuxState(std::span<const Byte> head);
 ContainerState decodeFceuxState(std::vector<Byte> file);
 
+// FCEUmm, the FCE Ultra that RetroArch's core runs: "FCS" 0xFF, the body's length, the writer's
+// version and a zero, then the body uncompressed.
+bool isFceummState(std::span<const Byte> head);
+ContainerState decodeFceummState(std::vector<Byte> state);
+
+// Where the work RAM lies in the body of sections that FCEUX and FCEUmm share; `format` names the
+// state for messages.
+std::size_t fceuWorkRamIn(std::span<const Byte> body, std::string_view format);
+
+// snes9x: "#!s9xsnp:" and its version, then blocks named by three letters with their lengths in
+// digits; the standalone snes9x keeps it in gzip.
+bool isSnes9xState(std::span<const Byte> head);
+ContainerState decodeSnes9xState(std::vector<Byte> state);
+
 // Mednafen: "MDFNSVST" and named sections of named records, usually inside gzip.
 bool isMednafenState(std::span<const Byte> head);
 ContainerState decodeMednafenState(std::vector<Byte> state);
 
-// gzip around a state of another format: Mednafen's, as it writes them.
+// gzip around a state of another format: Mednafen's and snes9x's, as they write them.
 bool isGzipFile(std::span<const Byte> head);
 ContainerState decodeGzipFile(std::vector<Byte> file);
 

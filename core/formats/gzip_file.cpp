@@ -35,9 +35,11 @@ ContainerState decodeGzipFile(std::vector<Byte> file)
         throw damaged("the gzip data is cut short or corrupt");
     std::vector<Byte> rest(file.begin() + static_cast<std::ptrdiff_t>(state.consumed), file.end());
     release(file);
-    if (!isMednafenState(state.bytes))
-        throw FormatError("is a gzip file that holds no save state this program reads");
-    return wrapped(decodeMednafenState(std::move(state.bytes)), "Mednafen",
+    ContainerState inner = isMednafenState(state.bytes) ? decodeMednafenState(std::move(state.bytes))
+                           : isSnes9xState(state.bytes) ? decodeSnes9xState(std::move(state.bytes))
+                           : throw FormatError("is a gzip file that holds no save state this program reads");
+    std::string name = inner.format;
+    return wrapped(std::move(inner), std::move(name),
                    [rest = std::move(rest)](std::span<const Byte> state) {
                        std::vector<Byte> file = deflated(state, Wrapping::Gzip, Z_DEFAULT_COMPRESSION);
                        file.insert(file.end(), rest.begin(), rest.end());

@@ -29,11 +29,12 @@ bool isNestopiaState(std::span<const Byte> head)
 ContainerState decodeNestopiaState(std::vector<Byte> file)
 {
     const StateParts parts(file, format);
-    // One chunk holds all the others, and the state ends with it.
-    const std::vector<Part> top = parts.list(0, file.size(), chunks);
-    if (top.size() != 1)
-        throw parts.damaged("bytes follow its end");
-    const Part all = top.front();
+    // One chunk holds all the others; the bytes after it (the core of RetroArch's web players
+    // adds eight) stay as they are.
+    const std::size_t length = parts.number32(4, "its header");
+    if (length > file.size() - 8)
+        throw parts.damaged("the file ends early");
+    const Part all = parts.list(0, 8 + length, chunks).front();
     const Part cpu = parts.only(parts.list(all.data, all.end(), chunks), "CPU", "CPU chunk");
     const Part ram = parts.only(parts.list(cpu.data, cpu.end(), chunks), "RAM", "work RAM");
     if (ram.size < 1)

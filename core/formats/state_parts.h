@@ -11,14 +11,17 @@
 
 namespace korvalla {
 
-// How a format frames the parts of one list: a name, then the data's length (little-endian), then
-// the data, padded to a multiple of `alignment`.
+// How a format frames the parts of one list: a name, then the data's length (little-endian, or in
+// decimal digits), then the data, padded to a multiple of `alignment`.
 struct Framing {
     std::string_view kind;       // what the format calls a part, for messages: "chunk", "section"
     std::size_t nameSize;        // 0: the name's own length is its first byte
     std::size_t lengthSize = 4;
     std::size_t alignment = 1;
     std::string_view endName{};  // a part of this name ends the list; what follows it is no part
+    // The length in decimal digits, with a colon after the name and one after the digits
+    // ("RAM:131072:"), instead of little-endian.
+    bool decimalLength = false;
 };
 
 // One part of a state: its name (without the zeros that pad it), where its length and its data lie.
@@ -55,6 +58,8 @@ public:
     std::span<const Byte> bytes() const { return bytes_; }
 
 private:
+    std::uint64_t decimal(std::size_t at, std::size_t digits, std::string_view kind) const;
+
     std::span<const Byte> bytes_;
     std::string_view format_;
 };

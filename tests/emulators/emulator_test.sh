@@ -2,8 +2,9 @@
 # The emulators judge the editor: an emulator runs a test cartridge (nes_probe.s, snes_probe.s) and
 # writes a state, the editor edits it through a game's table, the emulator loads it and runs on,
 # and the cartridge copies its work RAM into its battery RAM, where the edited values must show.
-# Usage: emulator_test.sh libretro|retroarch|fceux|mednafen TOOLS
-# TOOLS holds nes_probe.nes, snes_probe.sfc, libretro_host and edit_state.
+# Usage: emulator_test.sh libretro|retroarch|fceux|mednafen|wasm TOOLS
+# TOOLS holds nes_probe.nes, snes_probe.sfc, libretro_host and edit_state (and, for wasm, the
+# fetched cores in wasm-cores/).
 set -euo pipefail
 emulator=$1
 tools=$(cd "$2" && pwd)
@@ -224,6 +225,62 @@ mednafen)
     }
     if [ "$system" = nes ]; then judge_nes run_mednafen "$work/probe.mca" Mednafen
     else judge_snes run_mednafen "$work/probe.mca" Mednafen; fi
+  done
+  ;;
+wasm)
+  # The cores of the web players (snes9x, FCEUmm, Nestopia in RetroArch built to WebAssembly), run
+  # in node. Each state the core's RetroArch takes is judged as it is (its "RASTATE" blocks), as
+  # the core's own state without them, and compressed with RZIP as RetroArch compresses it; and
+  # snes9x's also as the standalone snes9x keeps it, in gzip, which the core reads ungzipped.
+  cores=$tools/wasm-cores
+  "$(dirname "$0")/../../tools/fetch-wasm-cores.sh" "$cores"
+  run_wasm() {  # STATE BATTERY
+    node "$(dirname "$0")/wasm_core.mjs" run "$core" "$rom" "$1" 10 "$2" ||
+      fail "the $name core did not run the state"
+  }
+  run_wasm_ungzipped() {  # STATE BATTERY
+    gzip -dc <"$1" >"$1.ungzipped"
+    run_wasm "$1.ungzipped" "$2"
+  }
+  # The core's own state inside RetroArch's blocks; RetroArch's RZIP around them.
+  bare() { python3 - "$1" "$2" <<'PY'
+import sys
+blocks = open(sys.argv[1], "rb").read()
+at = 8
+while blocks[at:at + 4] != b"MEM ":
+    at += 8 + ((int.from_bytes(blocks[at + 4:at + 8], "little") + 7) & ~7)
+size = int.from_bytes(blocks[at + 4:at + 8], "little")
+open(sys.argv[2], "wb").write(blocks[at + 8:at + 8 + size])
+PY
+  }
+  rzip() { python3 - "$1" "$2" <<'PY'
+import sys, zlib
+data, chunk = open(sys.argv[1], "rb").read(), 128 * 1024
+out = b"#RZIPv\x01#" + chunk.to_bytes(4, "little") + len(data).to_bytes(8, "little")
+for at in range(0, len(data), chunk):
+    packed = zlib.compress(data[at:at + chunk])
+    out += len(packed).to_bytes(4, "little") + packed
+open(sys.argv[2], "wb").write(out)
+PY
+  }
+  for name in snes9x fceumm nestopia; do
+    core=$cores/$name/${name}_libretro.js
+    case $name in
+    snes9x) rom=$tools/snes_probe.sfc judge=judge_snes format=snes9x ;;
+    fceumm) rom=$tools/nes_probe.nes judge=judge_nes format=FCEUmm ;;
+    nestopia) rom=$tools/nes_probe.nes judge=judge_nes format=Nestopia ;;
+    esac
+    node "$(dirname "$0")/wasm_core.mjs" save "$core" "$rom" 60 "$work/probe.state" ||
+      fail "the $name core wrote no state"
+    "$judge" run_wasm "$work/probe.state" "RetroArch with $format"
+    bare "$work/probe.state" "$work/probe.core"
+    "$judge" run_wasm "$work/probe.core" "$format"
+    rzip "$work/probe.state" "$work/probe.rzip"
+    "$judge" run_wasm "$work/probe.rzip" "RetroArch with $format"
+    if [ "$name" = snes9x ]; then
+      gzip -c "$work/probe.core" >"$work/probe.000"
+      "$judge" run_wasm_ungzipped "$work/probe.000" snes9x
+    fi
   done
   ;;
 *)
