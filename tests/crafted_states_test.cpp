@@ -107,6 +107,8 @@ Bytes mednafenWithTwoWorkRams()
     return state;
 }
 
+const std::string ramChunk("RAM\0", 4);
+
 struct Crafted {
     const char* name;
     const char* game;
@@ -164,6 +166,24 @@ const Crafted craftedStates[] = {
     {"RastateWithoutItsEnd", "Snes2",
      [] { Bytes b = inRastate({bsnesCoreState()}); b.resize(b.size() - 8); return b; },
      "is a damaged RetroArch state: a block is cut short."},
+    {"FceummOfVersion0", "Nes1",
+     [] { Bytes b = fixtureBytes("fceumm-core.fcs"); put32(b, 8, 0); return b; },
+     "is an FCEUmm state of version 0, which this program does not know."},
+    {"FceummOneByteLonger", "Nes1",
+     [] { Bytes b = fixtureBytes("fceumm-core.fcs"); b.push_back(0); return b; },
+     "is a damaged FCEUmm state: its length does not match its header."},
+    {"FceummWithAWorkRamPastItsSection", "Nes1",
+     [] { Bytes b = fixtureBytes("fceumm-core.fcs"); b[std::search(b.begin(), b.end(), ramChunk.begin(), ramChunk.end()) - b.begin() + 5] = 0x07; return b; },
+     "is a damaged FCEUmm state: a chunk is cut short."},
+    {"Snes9xOfVersion13", "Snes2",
+     [] { Bytes s = gunzip(fixtureBytes("snes9x.000")); s[12] = '3'; return gzip(s); },
+     "is a snes9x state of version 13, which this program does not know."},
+    {"Snes9xWithABlockLengthThatIsNoNumber", "Snes2",
+     [] { Bytes s = gunzip(fixtureBytes("snes9x.000")); s[18] = 'x'; return s; },
+     "is a damaged snes9x state: a block has no length where it should."},
+    {"Snes9xWithItsWorkRamCut", "Snes2",
+     [] { Bytes s = gunzip(fixtureBytes("snes9x.000")); s.resize(s.size() / 2); return s; },
+     "is a damaged snes9x state: a block is cut short."},
     {"BsnesCutBy1KiB", "Snes2",
      [] { Bytes b = bsnesCoreState(); b.resize(b.size() - 1024); return inRastate({b}); },
      "is a bsnes-mercury state whose work RAM cannot be placed"},

@@ -12,6 +12,9 @@ const std::vector<FixtureState>& fixtureStates()
         {"nestopia-core.nst", "Nestopia", "NES"},
         {"retroarch-nestopia.state", "RetroArch with Nestopia", "NES"},
         {"retroarch-bsnes-mercury.state", "RetroArch with bsnes-mercury", "SNES"},
+        {"fceumm-core.fcs", "FCEUmm", "NES"},
+        {"snes9x.000", "snes9x", "SNES"},
+        {"retroarch-snes9x.state", "RetroArch with snes9x", "SNES"},
     };
     return states;
 }
