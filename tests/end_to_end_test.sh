@@ -4,9 +4,10 @@
 # window kept out of the task bar), loads a save state through the file dialog, types a gold value,
 # arms a cheat, saves, dismisses the "Saved!" box, checks the file's bytes, takes the save back with
 # "&Undo Save", checks that the file is as it was; then loads a state that the bsnes-mercury core
-# wrote, edits and saves it the same way. Korvalla 4T and Korvalla 1 then save into one file, the
+# wrote, and one of the standalone snes9x that the web players' snes9x core wrote, and edits and
+# saves each the same way. Korvalla 4T and Korvalla 1 then save into one file, the
 # player picks windows right after boxes close, and the undo asked for in Korvalla 4T is its own.
-# It leaves through "E&xit", after which the core loads the state and must show the edited values.
+# It leaves through "E&xit", after which the cores load the states and must show the edited values.
 # After each dialog the focus must come back to the editor by itself.
 # Usage: end_to_end_test.sh PROGRAM EMULATOR-TOOLS (as for emulators/emulator_test.sh)
 set -euo pipefail
@@ -69,6 +70,11 @@ core=/usr/lib/x86_64-linux-gnu/libretro/bsnes_mercury_balanced_libretro.so
 load_through_dialog "$work/probe.bst" "$editor"
 xdotool key Tab ctrl+a 9 shift+Tab space  # the gold, then "Save!"; "All Weapons" is still armed
 answer_box '"Saved!"'
+# The same for a state of the standalone snes9x (gzip), written by the web players' snes9x core.
+cp "$(dirname "$0")/fixtures/snes9x.000" "$work/probe.000"
+load_through_dialog "$work/probe.000" "$editor"
+xdotool key Tab ctrl+a 8 shift+Tab space
+answer_box '"Saved!"'
 
 # Two editors on one file, and the player's own picks of a window right after a box closes.
 nes=$work/korvalla.ss0
@@ -123,5 +129,14 @@ exit_program 10
 byte_at() { od -An -tu1 -j "$2" -N1 "$1" | tr -d ' \n'; }
 [ "$(byte_at "$work/battery" $((0x439)))" = 9 ] || fail "the core read the gold as $(byte_at "$work/battery" $((0x439)))"
 [ "$(byte_at "$work/battery" $((0x44C)))" = 1 ] || fail "the core did not see All Weapons"
+# The snes9x core reads the standalone state ungzipped.
+cores=$tools/wasm-cores
+"$(dirname "$0")/../tools/fetch-wasm-cores.sh" "$cores"
+gzip -dc <"$work/probe.000" >"$work/probe.s9x"
+node "$(dirname "$0")/emulators/wasm_core.mjs" run "$cores/snes9x/snes9x_libretro.js" "$tools/snes_probe.sfc" \
+  "$work/probe.s9x" 10 "$work/battery.s9x" || fail "the snes9x core did not run the edited state"
+[ "$(byte_at "$work/battery.s9x" $((0x439)))" = 8 ] ||
+  fail "the snes9x core read the gold as $(byte_at "$work/battery.s9x" $((0x439)))"
+[ "$(byte_at "$work/battery.s9x" $((0x44C)))" = 1 ] || fail "the snes9x core did not see All Weapons"
 
 echo "end-to-end: 1 passed, 0 failed"
