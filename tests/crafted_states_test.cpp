@@ -181,6 +181,15 @@ const Crafted craftedStates[] = {
     {"Snes9xWithABlockLengthThatIsNoNumber", "Snes2",
      [] { Bytes s = gunzip(fixtureBytes("snes9x.000")); s[18] = 'x'; return s; },
      "is a damaged snes9x state: a block has no length where it should."},
+    {"Snes9xWhoseWorkRamIsTheWrongSize", "Snes2",
+     [] {
+         Bytes s = gunzip(fixtureBytes("snes9x.000"));
+         const std::string ram = "RAM:131072:", fil = "FIL:032768:";
+         std::copy_n("XAM", 3, std::search(s.begin(), s.end(), ram.begin(), ram.end()));
+         std::copy_n("RAM", 3, std::search(s.begin(), s.end(), fil.begin(), fil.end()));
+         return gzip(s);
+     },
+     "is a damaged snes9x state: its work RAM has the wrong size."},
     {"Snes9xWithItsWorkRamCut", "Snes2",
      [] { Bytes s = gunzip(fixtureBytes("snes9x.000")); s.resize(s.size() / 2); return s; },
      "is a damaged snes9x state: a block is cut short."},
