@@ -64,9 +64,11 @@ main=$(windows "Drevvik's Korvalla Editor" 30 | head -n 1)
 [ -f "$folder/platforms/qwindows.dll" ] && [ -f "$folder/fonts/LiberationSerif-BoldItalic.ttf" ] &&
   [ -f "$folder/licences/qt-source.txt" ] || fail "the setup left out the plugins, the font or the licences"
 [ -f "$shortcut" ] || fail "the setup made no Start-menu shortcut"
-strings -el "$shortcut" | grep -q '\\Documents$' ||
+# grep reads all of what strings gives: one that stopped at the first match would end strings with
+# SIGPIPE, a failure under pipefail.
+strings -el "$shortcut" | grep -c '\\Documents$' >/dev/null ||
   fail "the Start-menu shortcut does not start in the player's Documents: $(strings -el "$shortcut" | tr '\n' ' ')"
-strings "$folder/korvalla-editor.exe" | grep -q '<longPathAware[^>]*>true</longPathAware>' ||
+strings "$folder/korvalla-editor.exe" | grep -c '<longPathAware[^>]*>true</longPathAware>' >/dev/null ||
   fail "the program does not declare itself long-path aware"
 entry=$(wine reg query "$key" 2>/dev/null) || fail "the setup made no entry in the list of installed programs"
 for value in 'UninstallString .*Uninstall.exe' 'DisplayVersion .*1\.0' 'Publisher ' 'EstimatedSize .*0x[1-9a-f]' \
