@@ -282,7 +282,7 @@ std::optional<std::string> EditorWindow::droppedFile(const QMimeData* data)
 }
 
 // A drop is taken as a copy, or else as a link: a source told that its file was moved deletes it.
-// Gives the file a taken drop names.
+// Gives the file that a taken drop names; none for a drop that is not taken.
 std::optional<std::string> EditorWindow::acceptDrop(QDropEvent* event)
 {
     std::optional<std::string> path = droppedFile(event->mimeData());

@@ -57,14 +57,18 @@ void keepTextReadable(QWidget* widget, QPalette::ColorRole background, QPalette:
 // Fills the widget's background with the colour, when it is set.
 void paintBackground(QWidget* widget, const Colour& colour);
 
-// A place and size in twips: 15 twips make one logical pixel at 96 dpi.
+// 15 twips make one logical pixel at 96 dpi.
+inline constexpr int twipsPerPixel = 15;
+
+// A place and size in twips.
 struct TwipsRect {
     int left, top, width, height;
 
-    QRect toPixels() const { return {left / 15, top / 15, width / 15, height / 15}; }
+    QRect toPixels() const
+    {
+        return {left / twipsPerPixel, top / twipsPerPixel, width / twipsPerPixel, height / twipsPerPixel};
+    }
 };
-
-inline constexpr int twipsPerPixel = 15;
 
 // Barbedor T, bold italic, at the given point size; where it is not installed, Liberation Serif
 // Bold Italic stands in.
