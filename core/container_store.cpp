@@ -93,8 +93,8 @@ Outcome ContainerStore::save(const WriteGroups& groups)
 
         std::vector<Byte> encoded;
         std::span<const Byte> after = state.content;
-        if (state.encode) {
-            encoded = state.encode(state.content);
+        if (!state.layers.empty()) {
+            encoded = encodeContainer(state);
             after = encoded;
         }
         FileIdentity identity;

@@ -175,7 +175,7 @@ TEST(ContainerRewrite, EditsTheStateTheEmulatorSavedAfterTheLoad)
     ASSERT_EQ(state.load(path).kind, Outcome::Kind::Done);
     ContainerState newer = decodeContainer(old);
     newer.workRam()[0x100] = 0x77;  // no field or cheat of the game writes there
-    writeFile(path, newer.encode(newer.content));
+    writeFile(path, encodeContainer(newer));
     state.setFieldText(0, "9");
     ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
     ContainerState saved = decodeContainer(readFile(path));

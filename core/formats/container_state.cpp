@@ -46,4 +46,17 @@ ContainerState decodeContainer(std::vector<Byte> file)
     throw FormatError("is not a save state this program reads");
 }
 
+std::vector<Byte> encodeContainer(const ContainerState& state)
+{
+    if (state.layers.empty())
+        return state.content;
+    std::vector<Byte> bytes;
+    std::span<const Byte> inner = state.content;
+    for (const ContainerLayer& layer : state.layers) {
+        bytes = std::visit([&](const auto& each) { return encodeLayer(each, inner); }, layer);
+        inner = bytes;
+    }
+    return bytes;
+}
+
 }  // namespace korvalla

@@ -2,10 +2,10 @@
 
 #include "core/formats/console.h"
 
-#include <functional>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace korvalla {
@@ -18,16 +18,41 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The layers a state's content lies in inside the file, each with the bytes of its own that a
+// rewrite keeps as they are: what turns the content, with its work RAM changed, back into the
+// file's bytes.
+struct FceuxBody {            // FCEUX's header and body, zlib-compressed or stored
+    std::vector<Byte> header;
+    std::vector<Byte> after;  // what follows the body in the file
+    bool compressed;
+};
+struct GzipMember {           // one gzip member (Mednafen, the standalone snes9x)
+    std::vector<Byte> after;  // another member, or other bytes
+};
+struct RetroArchBlocks {      // RetroArch's "RASTATE" blocks around the core's state in "MEM "
+    std::vector<Byte> before; // the blocks before "MEM "
+    std::vector<Byte> after;  // those after it, "END " among them
+};
+struct RzipChunks {           // RetroArch's RZIP: zlib chunks of `chunkSize` bytes
+    std::vector<Byte> header;
+    std::size_t chunkSize;
+    std::vector<Byte> after;  // what follows the last chunk
+};
+struct NestopiaPackedRam {    // Nestopia's work RAM chunk, which Nestopia itself zlib-compresses
+    std::size_t data;         // where the chunk's data lies in the content
+    std::vector<std::size_t> lengths;  // the lengths of the chunks around it, which follow its size
+};
+using ContainerLayer = std::variant<FceuxBody, GzipMember, RetroArchBlocks, RzipChunks, NestopiaPackedRam>;
+
 // A save state of an emulator that keeps the console's memory inside a container of its own
-// (compressed or not), decoded: `content` holds the work RAM at `workRamAt`, and `encode` turns
-// content with changed work RAM back into the file's bytes, every other byte of the content kept;
-// without `encode`, the content is the file's bytes.
+// (compressed or not), decoded: `content` holds the work RAM at `workRamAt`, inside `layers`, from
+// the innermost outwards; without layers, the content is the file's bytes.
 struct ContainerState {
     std::string format;  // the emulator's format, as the player knows it: "FCEUX", ...
     const Console* console;
     std::vector<Byte> content;
     std::size_t workRamAt = 0;
-    std::function<std::vector<Byte>(std::span<const Byte> content)> encode;
+    std::vector<ContainerLayer> layers{};
 
     std::span<Byte> workRam() { return {content.data() + workRamAt, console->workRamSize}; }
 };
@@ -43,5 +68,8 @@ bool isContainer(std::span<const Byte> head);
 // Decodes a whole file that isContainer() recognised; throws FormatError, also for a file whose
 // decoding would need more memory than there is.
 ContainerState decodeContainer(std::vector<Byte> file);
+
+// The file's bytes for the state's content, every layer's own bytes kept.
+std::vector<Byte> encodeContainer(const ContainerState& state);
 
 }  // namespace korvalla

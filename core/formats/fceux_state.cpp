@@ -66,26 +66,30 @@ ContainerState decodeFceuxState(std::vector<Byte> file)
     }
     const std::size_t workRamAt = fceuWorkRamIn(body, format);
     // What follows the body in the file is no part of it, and stays as it is.
-    std::vector<Byte> header16(file.begin(), file.begin() + headerSize);
-    std::vector<Byte> rest(file.begin() + static_cast<std::ptrdiff_t>(headerSize + stored), file.end());
+    FceuxBody layer{std::vector<Byte>(file.begin(), file.begin() + headerSize),
+                    std::vector<Byte>(file.begin() + static_cast<std::ptrdiff_t>(headerSize + stored), file.end()),
+                    compressed};
     release(file);
     ContainerState state{std::string(format), &nesConsole, std::move(body), workRamAt, {}};
-    state.encode = [header = std::move(header16), rest = std::move(rest), compressed](std::span<const Byte> body) {
-        std::vector<Byte> file;
-        file.reserve(header.size() + body.size() + rest.size());
-        file.insert(file.end(), header.begin(), header.end());
-        write32(file, 4, static_cast<std::uint32_t>(body.size()));
-        if (compressed) {
-            const std::vector<Byte> packed = deflated(body, Wrapping::Zlib, Z_DEFAULT_COMPRESSION);
-            write32(file, 12, static_cast<std::uint32_t>(packed.size()));
-            file.insert(file.end(), packed.begin(), packed.end());
-        } else {
-            file.insert(file.end(), body.begin(), body.end());
-        }
-        file.insert(file.end(), rest.begin(), rest.end());
-        return file;
-    };
+    state.layers.push_back(std::move(layer));
     return state;
+}
+
+std::vector<Byte> encodeLayer(const FceuxBody& layer, std::span<const Byte> body)
+{
+    std::vector<Byte> file;
+    file.reserve(layer.header.size() + body.size() + layer.after.size());
+    file.insert(file.end(), layer.header.begin(), layer.header.end());
+    write32(file, 4, static_cast<std::uint32_t>(body.size()));
+    if (layer.compressed) {
+        const std::vector<Byte> packed = deflated(body, Wrapping::Zlib, Z_DEFAULT_COMPRESSION);
+        write32(file, 12, static_cast<std::uint32_t>(packed.size()));
+        file.insert(file.end(), packed.begin(), packed.end());
+    } else {
+        file.insert(file.end(), body.begin(), body.end());
+    }
+    file.insert(file.end(), layer.after.begin(), layer.after.end());
+    return file;
 }
 
 }  // namespace korvalla

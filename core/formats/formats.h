@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <span>
 #include <string_view>
-#include <utility>
 
 namespace korvalla {
 
@@ -64,21 +63,12 @@ ContainerState decodeCoreState(std::vector<Byte> state, std::string_view contain
 bool isRetroArchState(std::span<const Byte> head);
 ContainerState decodeRetroArchState(std::vector<Byte> file);
 
-// Gives `inner`, decoded from the bytes of a layer around it, that layer's name and encoding.
-inline ContainerState wrapped(ContainerState inner, std::string format,
-                              std::function<std::vector<Byte>(std::span<const Byte> innerBytes)> encodeOuter)
-{
-    inner.format = std::move(format);
-    if (!inner.encode) {
-        inner.encode = std::move(encodeOuter);
-        return inner;
-    }
-    inner.encode = [encodeInner = std::move(inner.encode),
-                    encodeOuter = std::move(encodeOuter)](std::span<const Byte> content) {
-        return encodeOuter(encodeInner(content));
-    };
-    return inner;
-}
+// Each layer's bytes around `inner` (the encoded layer inside it, or the content).
+std::vector<Byte> encodeLayer(const FceuxBody& layer, std::span<const Byte> inner);
+std::vector<Byte> encodeLayer(const GzipMember& layer, std::span<const Byte> inner);
+std::vector<Byte> encodeLayer(const RetroArchBlocks& layer, std::span<const Byte> inner);
+std::vector<Byte> encodeLayer(const RzipChunks& layer, std::span<const Byte> inner);
+std::vector<Byte> encodeLayer(const NestopiaPackedRam& layer, std::span<const Byte> inner);
 
 // Gives up a buffer's memory, which clear() keeps.
 inline void release(std::vector<Byte>& bytes)

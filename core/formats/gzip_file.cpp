@@ -38,13 +38,15 @@ ContainerState decodeGzipFile(std::vector<Byte> file)
     ContainerState inner = isMednafenState(state.bytes) ? decodeMednafenState(std::move(state.bytes))
                            : isSnes9xState(state.bytes) ? decodeSnes9xState(std::move(state.bytes))
                            : throw FormatError("is a gzip file that holds no save state this program reads");
-    std::string name = inner.format;
-    return wrapped(std::move(inner), std::move(name),
-                   [rest = std::move(rest)](std::span<const Byte> state) {
-                       std::vector<Byte> file = deflated(state, Wrapping::Gzip, Z_DEFAULT_COMPRESSION);
-                       file.insert(file.end(), rest.begin(), rest.end());
-                       return file;
-                   });
+    inner.layers.push_back(GzipMember{std::move(rest)});
+    return inner;
+}
+
+std::vector<Byte> encodeLayer(const GzipMember& layer, std::span<const Byte> state)
+{
+    std::vector<Byte> file = deflated(state, Wrapping::Gzip, Z_DEFAULT_COMPRESSION);
+    file.insert(file.end(), layer.after.begin(), layer.after.end());
+    return file;
 }
 
 }  // namespace korvalla

@@ -16,6 +16,21 @@ constexpr Framing chunks{.kind = "chunk", .nameSize = 4};
 constexpr Byte stored = 0;
 constexpr Byte zlibCompressed = 1;
 
+// The state with the work RAM chunk's `oldSize` bytes of data replaced by `packing` and `ram`, and
+// the lengths around it moved on by the difference.
+std::vector<Byte> withRam(const NestopiaPackedRam& layer, std::span<const Byte> state, std::size_t oldSize,
+                          Byte packing, std::span<const Byte> ram)
+{
+    std::vector<Byte> result(state.begin(), state.begin() + static_cast<std::ptrdiff_t>(layer.data));
+    result.push_back(packing);
+    result.insert(result.end(), ram.begin(), ram.end());
+    result.insert(result.end(), state.begin() + static_cast<std::ptrdiff_t>(layer.data + oldSize), state.end());
+    const std::int64_t growth = static_cast<std::int64_t>(1 + ram.size()) - static_cast<std::int64_t>(oldSize);
+    for (const std::size_t length : layer.lengths)
+        write32(result, length, static_cast<std::uint32_t>(read32(result, length) + growth));
+    return result;
+}
+
 }  // namespace
 
 bool isNestopiaState(std::span<const Byte> head)
@@ -56,27 +71,21 @@ ContainerState decodeNestopiaState(std::vector<Byte> file)
     if (workRam.result != Inflated::Result::Whole || workRam.bytes.size() != nesConsole.workRamSize)
         throw parts.damaged("its work RAM is corrupt");
 
-    auto withRam = [lengths, data](std::span<const Byte> state, std::size_t oldSize, Byte packing,
-                                   std::span<const Byte> ram) {
-        std::vector<Byte> result(state.begin(), state.begin() + static_cast<std::ptrdiff_t>(data));
-        result.push_back(packing);
-        result.insert(result.end(), ram.begin(), ram.end());
-        result.insert(result.end(), state.begin() + static_cast<std::ptrdiff_t>(data + oldSize), state.end());
-        const std::int64_t growth = static_cast<std::int64_t>(1 + ram.size()) - static_cast<std::int64_t>(oldSize);
-        for (const std::size_t length : lengths)
-            write32(result, length, static_cast<std::uint32_t>(read32(result, length) + growth));
-        return result;
-    };
-    std::vector<Byte> content = withRam(file, ramSize, stored, workRam.bytes);
+    const NestopiaPackedRam layer{data, {lengths.begin(), lengths.end()}};
+    std::vector<Byte> content = withRam(layer, file, ramSize, stored, workRam.bytes);
     ContainerState state{std::string(format), &nesConsole, std::move(content), data + 1, {}};
-    state.encode = [withRam, data](std::span<const Byte> content) {
-        const std::span<const Byte> ram(content.data() + data + 1, nesConsole.workRamSize);
-        const std::vector<Byte> packed = deflated(ram, Wrapping::Zlib, Z_BEST_COMPRESSION);
-        if (packed.size() > nesConsole.workRamSize - 1)
-            return std::vector<Byte>(content.begin(), content.end());
-        return withRam(content, 1 + nesConsole.workRamSize, zlibCompressed, packed);
-    };
+    state.layers.push_back(layer);
     return state;
+}
+
+// Stored again compressed only where Nestopia would have: when that is shorter than the stored form.
+std::vector<Byte> encodeLayer(const NestopiaPackedRam& layer, std::span<const Byte> content)
+{
+    const std::span<const Byte> ram(content.data() + layer.data + 1, nesConsole.workRamSize);
+    const std::vector<Byte> packed = deflated(ram, Wrapping::Zlib, Z_BEST_COMPRESSION);
+    if (packed.size() > nesConsole.workRamSize - 1)
+        return std::vector<Byte>(content.begin(), content.end());
+    return withRam(layer, content, 1 + nesConsole.workRamSize, zlibCompressed, packed);
 }
 
 }  // namespace korvalla

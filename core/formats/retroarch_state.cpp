@@ -43,19 +43,9 @@ ContainerState decodeBlocks(std::vector<Byte> file)
     file.resize(memory.end());
     file.erase(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(memory.data));
     ContainerState inner = decodeCoreState(std::move(file), format);
-    std::string name = "RetroArch with " + inner.format;
-    return wrapped(std::move(inner), std::move(name),
-                   [before = std::move(before), rest = std::move(rest)](std::span<const Byte> core) {
-                       std::vector<Byte> file;
-                       file.reserve(before.size() + blockHeaderSize + padded(core.size()) + rest.size());
-                       file.insert(file.end(), before.begin(), before.end());
-                       file.insert(file.end(), {'M', 'E', 'M', ' '});
-                       append32(file, static_cast<std::uint32_t>(core.size()));
-                       file.insert(file.end(), core.begin(), core.end());
-                       file.resize(file.size() + padded(core.size()) - core.size(), 0);
-                       file.insert(file.end(), rest.begin(), rest.end());
-                       return file;
-                   });
+    inner.format = "RetroArch with " + inner.format;
+    inner.layers.push_back(RetroArchBlocks{std::move(before), std::move(rest)});
+    return inner;
 }
 
 // "#RZIPv", its version and '#', the size of an uncompressed chunk and the total size, then the
@@ -94,26 +84,15 @@ ContainerState decodeRzip(std::vector<Byte> file)
     }
     if (data.size() != total)
         throw parts.damaged("its length does not match its header");
-    const std::vector<Byte> header(file.begin(), file.begin() + rzipHeaderSize);
-    const std::vector<Byte> rest(file.begin() + static_cast<std::ptrdiff_t>(at), file.end());
+    std::vector<Byte> header(file.begin(), file.begin() + rzipHeaderSize);
+    std::vector<Byte> rest(file.begin() + static_cast<std::ptrdiff_t>(at), file.end());
     release(file);
     ContainerState inner = startsWith(data, blocksSignature) ? decodeBlocks(std::move(data))
                                                              : decodeCoreState(std::move(data), format);
-    const std::string name = inner.format.starts_with("RetroArch") ? inner.format
-                                                                   : "RetroArch with " + inner.format;
-    return wrapped(std::move(inner), name, [header, rest, chunkSize](std::span<const Byte> data) {
-        std::vector<Byte> file = header;
-        writeLittleEndian(file, 12, data.size(), 8);
-        for (std::size_t at = 0; at < data.size(); at += chunkSize) {
-            const std::size_t size = std::min(chunkSize, data.size() - at);
-            const std::vector<Byte> packed =
-                deflated(data.subspan(at, size), Wrapping::Zlib, Z_DEFAULT_COMPRESSION);
-            append32(file, static_cast<std::uint32_t>(packed.size()));
-            file.insert(file.end(), packed.begin(), packed.end());
-        }
-        file.insert(file.end(), rest.begin(), rest.end());
-        return file;
-    });
+    if (!inner.format.starts_with("RetroArch"))
+        inner.format = "RetroArch with " + inner.format;
+    inner.layers.push_back(RzipChunks{std::move(header), chunkSize, std::move(rest)});
+    return inner;
 }
 
 }  // namespace
@@ -126,6 +105,33 @@ bool isRetroArchState(std::span<const Byte> head)
 ContainerState decodeRetroArchState(std::vector<Byte> file)
 {
     return startsWith(file, rzipSignature) ? decodeRzip(std::move(file)) : decodeBlocks(std::move(file));
+}
+
+std::vector<Byte> encodeLayer(const RetroArchBlocks& layer, std::span<const Byte> core)
+{
+    std::vector<Byte> file;
+    file.reserve(layer.before.size() + blockHeaderSize + padded(core.size()) + layer.after.size());
+    file.insert(file.end(), layer.before.begin(), layer.before.end());
+    file.insert(file.end(), {'M', 'E', 'M', ' '});
+    append32(file, static_cast<std::uint32_t>(core.size()));
+    file.insert(file.end(), core.begin(), core.end());
+    file.resize(file.size() + padded(core.size()) - core.size(), 0);
+    file.insert(file.end(), layer.after.begin(), layer.after.end());
+    return file;
+}
+
+std::vector<Byte> encodeLayer(const RzipChunks& layer, std::span<const Byte> data)
+{
+    std::vector<Byte> file = layer.header;
+    writeLittleEndian(file, 12, data.size(), 8);
+    for (std::size_t at = 0; at < data.size(); at += layer.chunkSize) {
+        const std::size_t size = std::min(layer.chunkSize, data.size() - at);
+        const std::vector<Byte> packed = deflated(data.subspan(at, size), Wrapping::Zlib, Z_DEFAULT_COMPRESSION);
+        append32(file, static_cast<std::uint32_t>(packed.size()));
+        file.insert(file.end(), packed.begin(), packed.end());
+    }
+    file.insert(file.end(), layer.after.begin(), layer.after.end());
+    return file;
 }
 
 }  // namespace korvalla
