@@ -41,6 +41,7 @@ struct EditorLayout {
     const char* fileMenu;
     const char* loadEntry;
     const char* exitEntry;
+    const char* undoEntry;  // "Undo Save", which the program adds beside the design's entries
     const char* helpEntry;  // shown when the game has a help text
     const char* saveButton;
     std::vector<ControlLayout> controls;

@@ -117,7 +117,7 @@ void EditorWindow::buildMenus(const EditorLayout& layout)
     load->setObjectName(layout.loadEntry);
     load->setShortcut(QKeySequence::Open);
     undoEntry_ = file->addAction(tr("&Undo Save"), this, &EditorWindow::undoSave);
-    undoEntry_->setObjectName("Menufileundo");
+    undoEntry_->setObjectName(layout.undoEntry);
     undoEntry_->setEnabled(false);
     QAction* exit = file->addAction(tr("E&xit"), this, &endProgram);
     exit->setObjectName(layout.exitEntry);

@@ -21,7 +21,7 @@ const std::vector<EditorLayout>& nesLayouts()
             .background = systemMenuText,
             .minimizeBox = false, .centred = false, .inTaskBar = false,
             .icon = ":/icons/nes1.png",
-            .fileMenu = "file", .loadEntry = "Menufileload", .exitEntry = "MenuFileExit",
+            .fileMenu = "file", .loadEntry = "Menufileload", .exitEntry = "MenuFileExit", .undoEntry = "Menufileundo",
             .helpEntry = "help",
             .saveButton = "Command1",
             .controls = {
@@ -37,7 +37,7 @@ const std::vector<EditorLayout>& nesLayouts()
             .background = systemWindowText,
             .minimizeBox = false, .centred = true, .inTaskBar = true,
             .icon = ":/icons/nes2.png",
-            .fileMenu = "Menufile", .loadEntry = "MenuFileload", .exitEntry = "Menufileexit",
+            .fileMenu = "Menufile", .loadEntry = "MenuFileload", .exitEntry = "Menufileexit", .undoEntry = "Menufileundo",
             .helpEntry = nullptr,
             .saveButton = "Command1",
             .controls = {
@@ -62,7 +62,7 @@ const std::vector<EditorLayout>& nesLayouts()
             .background = lilac,
             .minimizeBox = false, .centred = true, .inTaskBar = false,
             .icon = "",
-            .fileMenu = "Menufile", .loadEntry = "MenuFileload", .exitEntry = "Menufileexit",
+            .fileMenu = "Menufile", .loadEntry = "MenuFileload", .exitEntry = "Menufileexit", .undoEntry = "Menufileundo",
             .helpEntry = nullptr,
             .saveButton = "Command1",
             .controls = {
@@ -94,7 +94,7 @@ const std::vector<EditorLayout>& nesLayouts()
             .background = rgb(0x000000),
             .minimizeBox = false, .centred = true, .inTaskBar = false,
             .icon = ":/icons/nes4.png",
-            .fileMenu = "menufile", .loadEntry = "menufileload", .exitEntry = "menufileexit",
+            .fileMenu = "menufile", .loadEntry = "menufileload", .exitEntry = "menufileexit", .undoEntry = "Menufileundo",
             .helpEntry = nullptr,
             .saveButton = "Command1",
             .controls = {

@@ -20,7 +20,7 @@ const std::vector<EditorLayout>& snesLayouts()
             .background = systemWindowText,
             .minimizeBox = false, .centred = true, .inTaskBar = false,
             .icon = ":/icons/snes1.png",
-            .fileMenu = "file", .loadEntry = "Menufileload", .exitEntry = "MenuFileExit",
+            .fileMenu = "file", .loadEntry = "Menufileload", .exitEntry = "MenuFileExit", .undoEntry = "Menufileundo",
             .helpEntry = "help",
             .saveButton = "Command1",
             .controls = {
@@ -36,7 +36,7 @@ const std::vector<EditorLayout>& snesLayouts()
             .background = rgb(0x000000),
             .minimizeBox = true, .centred = true, .inTaskBar = false,
             .icon = ":/icons/snes2.png",
-            .fileMenu = "MenuFile", .loadEntry = "MenuFileLoad", .exitEntry = "MenuFileExit",
+            .fileMenu = "MenuFile", .loadEntry = "MenuFileLoad", .exitEntry = "MenuFileExit", .undoEntry = "Menufileundo",
             .helpEntry = nullptr,
             .saveButton = "Command1",
             .controls = {
