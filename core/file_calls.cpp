@@ -66,9 +66,14 @@ std::optional<unsigned long> rewriteFileProcess(std::string_view name, std::stri
     return process;
 }
 
-void replaceFileCalls(FileCalls* calls)
+FileCallsInPlace::FileCallsInPlace(FileCalls& calls) : before_(replacement)
 {
-    replacement = calls;
+    replacement = &calls;
+}
+
+FileCallsInPlace::~FileCallsInPlace()
+{
+    replacement = before_;
 }
 
 }  // namespace korvalla

@@ -104,8 +104,18 @@ std::optional<unsigned long> rewriteFileProcess(std::string_view name, std::stri
 FileCalls& platformFileCalls();
 // The calls the engine makes: the platform's own, or those a test put in their place.
 FileCalls& fileCalls();
-// Puts `calls` in place of the platform's, or the platform's back with nullptr; for tests.
-void replaceFileCalls(FileCalls* calls);
+// Puts `calls` in place of the calls the engine makes while it lives, and what was there before
+// back when it ends; for tests.
+class FileCallsInPlace {
+public:
+    explicit FileCallsInPlace(FileCalls& calls);
+    ~FileCallsInPlace();
+    FileCallsInPlace(const FileCallsInPlace&) = delete;
+    FileCallsInPlace& operator=(const FileCallsInPlace&) = delete;
+
+private:
+    FileCalls* before_;
+};
 
 // Makes a write past the process's file-size limit fail with "File too large" instead of ending
 // the program, where the platform has such a limit. Call once at start.

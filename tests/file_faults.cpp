@@ -16,7 +16,6 @@ struct Failure {
 
 class FaultyFileCalls final : public FileCalls {
 public:
-    FaultyFileCalls() { replaceFileCalls(this); }
 
     std::map<FileCall, Failure> failures;
     std::vector<std::string> calls;
@@ -104,6 +103,8 @@ public:
 
 private:
     static FileCalls& system() { return platformFileCalls(); }
+
+    FileCallsInPlace inPlace_{*this};
 
     // Records the call and tells whether it is the one to fail; `error` is then set.
     bool failsNow(FileCall call, const char* name, std::error_code& error)

@@ -45,6 +45,7 @@ struct FileActivity::Watch final : FileCalls {
     std::string path;
     std::set<Handle> handles;
     std::vector<std::string> activity;
+    FileCallsInPlace inPlace{*this};  // the engine's calls pass through the watch while it lives
 
     void note(const char* what)
     {
@@ -122,13 +123,9 @@ struct FileActivity::Watch final : FileCalls {
 FileActivity::FileActivity(const std::string& path) : watch_(new Watch)
 {
     watch_->path = path;
-    replaceFileCalls(watch_.get());
 }
 
-FileActivity::~FileActivity()
-{
-    replaceFileCalls(nullptr);
-}
+FileActivity::~FileActivity() = default;
 
 std::vector<std::string> FileActivity::take()
 {
