@@ -1,24 +1,17 @@
 #include "tests/file_faults.h"
 
-#include <functional>
-#include <map>
+#include "tests/fault_recorder.h"
+
 #include <utility>
 
 namespace korvalla::testing {
 
 namespace {
 
-struct Failure {
-    int callsLeft;
-    int error;
-    std::function<void()> alongside;
-};
-
 class FaultyFileCalls final : public FileCalls {
 public:
 
-    std::map<FileCall, Failure> failures;
-    std::vector<std::string> calls;
+    FaultRecorder<FileCall> recorder;
     bool coarseTimes = false;
 
     Handle open(const std::string& path, Opening opening, std::error_code& error) override
@@ -109,19 +102,10 @@ private:
     // Records the call and tells whether it is the one to fail; `error` is then set.
     bool failsNow(FileCall call, const char* name, std::error_code& error)
     {
-        calls.emplace_back(name);
-        const auto failure = failures.find(call);
-        if (failure == failures.end() || --failure->second.callsLeft > 0)
-            return false;
-        const int code = failure->second.error;
-        const std::function<void()> alongside = std::move(failure->second.alongside);
-        failures.erase(failure);
-        if (alongside)
-            alongside();
-        if (code == 0)
-            return false;
-        error = {code, std::generic_category()};
-        return true;
+        const int code = recorder.failsNow(call, name);
+        if (code != 0)
+            error = {code, std::generic_category()};
+        return code != 0;
     }
 };
 
@@ -131,7 +115,7 @@ FaultyFileCalls faulty;
 
 void failCall(FileCall call, int nth, int error, std::function<void()> alongside)
 {
-    faulty.failures[call] = {nth, error, std::move(alongside)};
+    faulty.recorder.fail(call, nth, error, std::move(alongside));
 }
 
 void countTimesCoarsely(bool coarsely)
@@ -141,8 +125,7 @@ void countTimesCoarsely(bool coarsely)
 
 std::vector<std::string> takeCalls()
 {
-    faulty.failures.clear();
-    return std::exchange(faulty.calls, {});
+    return faulty.recorder.take();
 }
 
 }  // namespace korvalla::testing

@@ -1,10 +1,10 @@
 #include "tests/system_call_faults.h"
 
+#include "tests/fault_recorder.h"
+
 #include <cerrno>
 #include <cstdarg>
 #include <fcntl.h>
-#include <map>
-#include <utility>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -28,37 +28,27 @@ namespace korvalla::testing {
 
 namespace {
 
-struct Failure {
-    int callsLeft;
-    int error;
-};
-
-std::map<SystemCall, Failure> failures;
-std::vector<std::string> calls;
+FaultRecorder<SystemCall> recorder;
 
 // Records the call and tells whether it is the one to fail; errno is then set.
 bool failsNow(SystemCall call, const char* name)
 {
-    calls.emplace_back(name);
-    const auto failure = failures.find(call);
-    if (failure == failures.end() || --failure->second.callsLeft > 0)
-        return false;
-    errno = failure->second.error;
-    failures.erase(failure);
-    return true;
+    const int error = recorder.failsNow(call, name);
+    if (error != 0)
+        errno = error;
+    return error != 0;
 }
 
 }  // namespace
 
 void failCall(SystemCall call, int nth, int error)
 {
-    failures[call] = {nth, error};
+    recorder.fail(call, nth, error);
 }
 
 std::vector<std::string> takeCalls()
 {
-    failures.clear();
-    return std::exchange(calls, {});
+    return recorder.take();
 }
 
 }  // namespace korvalla::testing
