@@ -1,6 +1,8 @@
 #include "core/container_store.h"
 
+#include "core/field_text.h"
 #include "core/file_replacement.h"
+#include "core/save_state_file.h"
 #include "core/store_messages.h"
 
 #include <cstdio>

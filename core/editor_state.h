@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/editor_definition.h"
+#include "core/save_state_file.h"
 #include "core/state_store.h"
 
 #include <memory>

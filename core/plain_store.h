@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/save_state_file.h"
 #include "core/state_store.h"
 
 #include <optional>

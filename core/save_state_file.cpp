@@ -302,29 +302,4 @@ void SaveStateFile::cutTo(Offset length)
         throw SaveStateError("close", path_, error, wroteToFile_);
 }
 
-std::string byteToText(Byte value)
-{
-    return std::to_string(value);
-}
-
-ByteTextError::ByteTextError(std::string_view text)
-    : std::invalid_argument(quoted(text).append(" is not a number from 0 to 255"))
-{
-}
-
-[[gnu::hot]] Byte textToByte(std::string_view text)
-{
-    if (text.empty())
-        throw ByteTextError(text);
-    unsigned value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            throw ByteTextError(text);
-        value = value * 10 + static_cast<unsigned>(c - '0');
-        if (value > 255)
-            throw ByteTextError(text);
-    }
-    return static_cast<Byte>(value);
-}
-
 }  // namespace korvalla

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/editor_definition.h"
-#include "core/save_state_file.h"
+#include "core/field_text.h"
 
 #include <algorithm>
 #include <string>

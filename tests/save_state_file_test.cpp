@@ -1,3 +1,4 @@
+#include "core/field_text.h"
 #include "core/save_state_file.h"
 #include "tests/test_files.h"
 
