@@ -91,6 +91,38 @@ INSTANTIATE_TEST_SUITE_P(
                 then({"open", "fstat", "pread", "pwrite", "pread", "pwrite", "fdatasync", "close"}, secondGroup)}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct Failed {
+    const char* name;
+    SystemCall call;
+    int nth;
+    int error;
+    const char* reason;  // the system's words that the message must give
+};
+
+void PrintTo(const Failed& failed, std::ostream* out) { *out << failed.name; }
+
+class FailedCalls : public SystemCallTest, public ::testing::WithParamInterface<Failed> {};
+
+// A call that fails for good fails the save with the system's words, never "Saved!": a flush that
+// a failing or full disk refuses, and a close that reports a failed write-back.
+TEST_P(FailedCalls, FailTheSaveWithTheSystemsReason)
+{
+    const Failed& failed = GetParam();
+    failCall(failed.call, failed.nth, failed.error);
+    const Outcome outcome = state.save();
+    takeCalls();
+    EXPECT_EQ(outcome.kind, Outcome::Kind::Failed);
+    EXPECT_NE(outcome.message.find(failed.reason), std::string::npos) << outcome.message;
+    EXPECT_NE(outcome.message.find(path), std::string::npos) << outcome.message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, FailedCalls,
+    ::testing::Values(Failed{"FlushOnAFailingDisk", SystemCall::Fdatasync, 1, EIO, "Input/output error"},
+                      Failed{"FlushOnAFullDisk", SystemCall::Fdatasync, 2, ENOSPC, "No space left on device"},
+                      Failed{"CloseAfterAFailedWriteBack", SystemCall::Close, 1, EIO, "Input/output error"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(FullDevice, AWriteThatTheDeviceRefusesFailsTheClose)
 {
     const std::string path = "/dev/full";
