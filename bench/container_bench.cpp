@@ -200,7 +200,7 @@ int main(int argc, char** argv)
                 heapPeak = before;
                 if (state.load(editorPath).kind != Outcome::Kind::Done)
                     std::abort();
-                bench::armEverything(state);
+                testing::armEverything(state);
                 if (state.save().kind != Outcome::Kind::Done)
                     std::abort();
                 peak = std::max(peak, heapPeak - before);

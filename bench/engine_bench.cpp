@@ -3,8 +3,7 @@
 // (bench/minimal_save.h). Prints the ratios of the medians at the end (run with
 // --benchmark_repetitions=N for N > 1).
 #include "bench/minimal_save.h"
-#include "games/nes_editors.h"
-#include "games/snes_editors.h"
+#include "games/game_editors.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -125,20 +124,19 @@ int main(int argc, char** argv)
     const std::map<std::string, std::string> files{{"64K", makeFile(dir.string(), "small", smallSize)},
                                                    {"4G", makeFile(dir.string(), "huge", hugeSize)}};
     std::vector<std::string> ids;
-    for (const auto* editors : {&nesEditors(), &snesEditors()}) {
-        for (const EditorDefinition& editor : *editors) {
-            ids.push_back(editor.id);
-            for (const auto& [size, path] : files) {
-                const std::string suffix = editor.id + "/" + size;
-                benchmark::RegisterBenchmark(("baseline/load/" + suffix).c_str(), baselineLoad, editor, path);
-                benchmark::RegisterBenchmark(("editor/load/" + suffix).c_str(), editorLoad, editor, path);
-                benchmark::RegisterBenchmark(("baseline/save/" + suffix).c_str(), baselineSave, editor, path);
-                benchmark::RegisterBenchmark(("editor/save/" + suffix).c_str(), editorSave, editor, path);
-                benchmark::RegisterBenchmark(("baseline/save+undo/" + suffix).c_str(), baselineSaveAndUndo, editor, path);
-                benchmark::RegisterBenchmark(("editor/save+undo/" + suffix).c_str(), editorSaveAndUndo, editor, path);
-            }
+    for (const EditorDefinition& editor : gameEditors()) {
+        ids.push_back(editor.id);
+        for (const auto& [size, path] : files) {
+            const std::string suffix = editor.id + "/" + size;
+            benchmark::RegisterBenchmark(("baseline/load/" + suffix).c_str(), baselineLoad, editor, path);
+            benchmark::RegisterBenchmark(("editor/load/" + suffix).c_str(), editorLoad, editor, path);
+            benchmark::RegisterBenchmark(("baseline/save/" + suffix).c_str(), baselineSave, editor, path);
+            benchmark::RegisterBenchmark(("editor/save/" + suffix).c_str(), editorSave, editor, path);
+            benchmark::RegisterBenchmark(("baseline/save+undo/" + suffix).c_str(), baselineSaveAndUndo, editor, path);
+            benchmark::RegisterBenchmark(("editor/save+undo/" + suffix).c_str(), editorSaveAndUndo, editor, path);
         }
     }
+
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -68,17 +68,6 @@ std::vector<Runs> saveGroups(const EditorDefinition& editor)
     return groups;
 }
 
-void armEverything(EditorState& state)
-{
-    const EditorDefinition& editor = state.definition();
-    for (std::size_t i = 0; i < editor.cheats.size(); ++i)
-        state.toggle(i);
-    if (editor.choice)
-        state.choose(editor.choice->entries.back().text);
-    for (std::size_t i = 0; i < editor.fields.size(); ++i)
-        state.setFieldText(i, "9");
-}
-
 Runs allRuns(const std::vector<Runs>& groups)
 {
     std::map<Offset, Byte> all;

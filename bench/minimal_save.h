@@ -7,6 +7,7 @@
 // group's flush. The undo is one such group that first looks at the file and reads the runs it
 // checks. A load looks at the file, then reads.
 #include "core/editor_state.h"
+#include "tests/edit_everything.h"
 
 #include <map>
 #include <string>
@@ -17,6 +18,7 @@ namespace korvalla::bench {
 
 // Contiguous runs of a group's bytes, as (first offset, bytes).
 using Runs = std::vector<std::pair<Offset, std::vector<Byte>>>;
+using testing::armEverything;
 
 // A file of `size` bytes in `folder`, a pattern in its first 64 KiB and a hole after that.
 std::string makeFile(const std::string& folder, const char* name, long long size);
@@ -24,8 +26,6 @@ std::string makeFile(const std::string& folder, const char* name, long long size
 // The write groups of a full save of `editor`: every cheat armed, the last entry of its list
 // chosen, every field 9.
 std::vector<Runs> saveGroups(const EditorDefinition& editor);
-// Arms `state` as saveGroups describes.
-void armEverything(EditorState& state);
 
 // Every byte of the groups, as runs.
 Runs allRuns(const std::vector<Runs>& groups);

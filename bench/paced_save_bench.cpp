@@ -5,8 +5,7 @@
 // compared.
 //   paced_save_bench FOLDER [ROUNDS]
 #include "bench/minimal_save.h"
-#include "games/nes_editors.h"
-#include "games/snes_editors.h"
+#include "games/game_editors.h"
 
 #include <algorithm>
 #include <chrono>
@@ -69,23 +68,22 @@ int main(int argc, char** argv)
 
     std::printf("paced saves in %s, %d rounds, medians in microseconds\n", argv[1], rounds);
     std::printf("%-6s %-9s %10s %10s %8s\n", "editor", "op", "editor", "minimal", "ratio");
-    for (const auto* editors : {&nesEditors(), &snesEditors()}) {
-        for (const EditorDefinition& editor : *editors) {
-            EditorState state(editor);
-            state.load(path);
-            armEverything(state);
-            const std::vector<Runs> groups = saveGroups(editor);
-            const Runs undo = allRuns(groups);
-            const auto [saveTime, minimalSaveTime] = interleaved(
-                rounds, [&] { state.save(); }, [&] { minimalSave(path, groups); });
-            const auto [undoTime, minimalUndoTime] = interleaved(
-                rounds, [&] { state.save(); state.undoSave(); },
-                [&] { minimalSave(path, groups); minimalUndo(path, undo); });
-            std::printf("%-6s %-9s %10.0f %10.0f %7.2fx\n", editor.id.c_str(), "save", saveTime,
-                        minimalSaveTime, saveTime / minimalSaveTime);
-            std::printf("%-6s %-9s %10.0f %10.0f %7.2fx\n", editor.id.c_str(), "save+undo", undoTime,
-                        minimalUndoTime, undoTime / minimalUndoTime);
-        }
+    for (const EditorDefinition& editor : gameEditors()) {
+        EditorState state(editor);
+        state.load(path);
+        armEverything(state);
+        const std::vector<Runs> groups = saveGroups(editor);
+        const Runs undo = allRuns(groups);
+        const auto [saveTime, minimalSaveTime] = interleaved(
+            rounds, [&] { state.save(); }, [&] { minimalSave(path, groups); });
+        const auto [undoTime, minimalUndoTime] = interleaved(
+            rounds, [&] { state.save(); state.undoSave(); },
+            [&] { minimalSave(path, groups); minimalUndo(path, undo); });
+        std::printf("%-6s %-9s %10.0f %10.0f %7.2fx\n", editor.id.c_str(), "save", saveTime,
+                    minimalSaveTime, saveTime / minimalSaveTime);
+        std::printf("%-6s %-9s %10.0f %10.0f %7.2fx\n", editor.id.c_str(), "save+undo", undoTime,
+                    minimalUndoTime, undoTime / minimalUndoTime);
     }
+
     std::filesystem::remove_all(folder);
 }

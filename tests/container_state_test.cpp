@@ -1,6 +1,7 @@
 #include "core/formats/container_state.h"
 #include "core/editor_state.h"
 #include "games/game_editors.h"
+#include "tests/edit_everything.h"
 #include "tests/fixture_states.h"
 #include "tests/test_files.h"
 
@@ -13,6 +14,7 @@ namespace korvalla {
 namespace {
 
 using testing::Bytes;
+using testing::armEverything;
 using testing::FixtureState;
 using testing::TempDir;
 using testing::fixtureBytes;
@@ -47,18 +49,6 @@ std::string inQuotes(const std::string& path)
     return "\"" + path + "\"";
 }
 
-// Arms every cheat, chooses the last entry of the list and gives every field a value of its own.
-void editEverything(EditorState& state)
-{
-    const EditorDefinition& game = state.definition();
-    for (std::size_t i = 0; i < game.cheats.size(); ++i)
-        state.toggle(i);
-    if (game.choice)
-        state.choose(game.choice->entries.back().text);
-    for (std::size_t i = 0; i < game.fields.size(); ++i)
-        state.setFieldText(i, std::to_string(i + 3));
-}
-
 // The work RAM that the same edit leaves in a plain file holding `ram` where the tables expect it.
 Bytes ramAfterPlainSave(const EditorDefinition& game, std::span<const Byte> ram)
 {
@@ -70,7 +60,7 @@ Bytes ramAfterPlainSave(const EditorDefinition& game, std::span<const Byte> ram)
     writeFile(path, plain);
     EditorState state(game);
     EXPECT_EQ(state.load(path).kind, Outcome::Kind::Done);
-    editEverything(state);
+    armEverything(state, true);
     EXPECT_EQ(state.save().kind, Outcome::Kind::Done);
     const Bytes after = readFile(path);
     return Bytes(after.begin() + static_cast<std::ptrdiff_t>(base), after.end());
@@ -117,7 +107,7 @@ TEST_P(ContainerOfTheGamesConsole, SavesAsAPlainFileWouldAndUndoesToTheOldBytes)
 {
     const Case& c = GetParam();
     ASSERT_EQ(state.load(path).kind, Outcome::Kind::Done);
-    editEverything(state);
+    armEverything(state, true);
     const Outcome saved = state.save();
     ASSERT_EQ(saved.kind, Outcome::Kind::Done) << saved.message;
 
@@ -140,7 +130,7 @@ TEST_P(ContainerOfTheGamesConsole, SavesAsAPlainFileWouldAndUndoesToTheOldBytes)
 TEST_P(ContainerOfTheGamesConsole, UndoIsRefusedOnceTheFileChanged)
 {
     ASSERT_EQ(state.load(path).kind, Outcome::Kind::Done);
-    editEverything(state);
+    armEverything(state, true);
     ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
     const Bytes saved = readFile(path);
     testing::waitForTheClockToMove();

@@ -1,5 +1,4 @@
-#include "games/nes_editors.h"
-#include "games/snes_editors.h"
+#include "games/game_editors.h"
 #include "tests/test_files.h"
 
 #include <gtest/gtest.h>
@@ -9,21 +8,11 @@ using namespace korvalla::testing;
 
 namespace {
 
-const EditorDefinition& editor(const std::string& id)
-{
-    for (const auto* editors : {&nesEditors(), &snesEditors()})
-        for (const EditorDefinition& definition : *editors)
-            if (definition.id == id)
-                return definition;
-    throw std::invalid_argument("no editor " + id);
-}
-
 TEST(GameEditors, AreTheSixGamesInMenuOrder)
 {
     std::vector<std::pair<std::string, std::string>> games;
-    for (const auto* editors : {&nesEditors(), &snesEditors()})
-        for (const EditorDefinition& definition : *editors)
-            games.emplace_back(definition.id, definition.caption);
+    for (const EditorDefinition& definition : gameEditors())
+        games.emplace_back(definition.id, definition.caption);
     EXPECT_EQ(games, (std::vector<std::pair<std::string, std::string>>{
                          {"Nes1", "Korvalla 1"},
                          {"Nes2", "Korvalla 2"},
@@ -37,17 +26,17 @@ TEST(GameEditors, AreTheSixGamesInMenuOrder)
 TEST(GameEditors, HelpTextsEndInALineBreak)
 {
     const std::string help = "I need some more offsets for this game, can anybody Help?\r\n";
-    EXPECT_EQ(editor("Nes1").helpText, help);
-    EXPECT_EQ(editor("Snes1").helpText, help);
+    EXPECT_EQ(gameEditor("Nes1").helpText, help);
+    EXPECT_EQ(gameEditor("Snes1").helpText, help);
     for (const char* id : {"Nes2", "Nes3", "Nes4", "Snes2"})
-        EXPECT_FALSE(editor(id).helpText.has_value()) << id;
+        EXPECT_FALSE(gameEditor(id).helpText.has_value()) << id;
 }
 
 TEST(GameEditors, LabelsAndControlsAreInFieldOrder)
 {
     auto labels = [](const std::string& id) {
         std::vector<std::string> shown;
-        for (const ByteField& field : editor(id).fields)
+        for (const ByteField& field : gameEditor(id).fields)
             shown.push_back(field.control + " " + field.label);
         return shown;
     };
@@ -65,7 +54,7 @@ TEST(GameEditors, CheatNamesAndControlsAreInSaveOrder)
 {
     auto cheats = [](const std::string& id) {
         std::vector<std::string> shown;
-        for (const CheatToggle& cheat : editor(id).cheats)
+        for (const CheatToggle& cheat : gameEditor(id).cheats)
             shown.push_back(cheat.control + " " + cheat.name);
         return shown;
     };
@@ -100,7 +89,7 @@ class FullSaveTest : public ::testing::TestWithParam<FullSave> {};
 TEST_P(FullSaveTest, ChangesExactlyTheDocumentedBytes)
 {
     const FullSave& c = GetParam();
-    const EditorDefinition& definition = editor(c.id);
+    const EditorDefinition& definition = gameEditor(c.id);
     TempDir dir;
     const std::string path = dir.file("state");
     Bytes original = patternBytes(0x2800);
@@ -189,7 +178,7 @@ TEST(Snes2, AFullSaveOpensTheFileOnceForEachOfItsTenGroups)
     TempDir dir;
     const std::string path = dir.file("state.zs1");
     writeFile(path, patternBytes(0x1100));
-    EditorState state(editor("Snes2"));
+    EditorState state(gameEditor("Snes2"));
     ASSERT_EQ(state.load(path).kind, Outcome::Kind::Done);
     for (std::size_t i = 0; i < 8; ++i)
         state.toggle(i);
@@ -207,7 +196,7 @@ TEST(Snes2, OnlyAllEquipmentWritesItsAscendingRunAndTheGold)
     TempDir dir;
     const std::string path = dir.file("state.zs1");
     writeFile(path, patternBytes(0x1100));
-    EditorState state(editor("Snes2"));
+    EditorState state(gameEditor("Snes2"));
     state.load(path);
     state.toggle(4);
     state.setFieldText(0, "0");
@@ -225,7 +214,7 @@ TEST(Nes4, ASaveWithNothingArmedOrChosenChangesNoByteButStillSaves)
     TempDir dir;
     const std::string path = dir.file("state.ss0");
     writeFile(path, patternBytes(0x2100));
-    EditorState state(editor("Nes4"));
+    EditorState state(gameEditor("Nes4"));
     ASSERT_EQ(state.load(path).kind, Outcome::Kind::Done);
     FileActivity activity(path);
     EXPECT_EQ(state.save().kind, Outcome::Kind::Done);
@@ -242,7 +231,7 @@ TEST(Nes4, EveryEntryWritesItsValue)
     const std::string path = dir.file("state.ss0");
     for (const auto& [text, value] : entries) {
         writeFile(path, patternBytes(0x2100));
-        EditorState state(editor("Nes4"));
+        EditorState state(gameEditor("Nes4"));
         state.load(path);
         state.choose(text);
         ASSERT_EQ(state.save().kind, Outcome::Kind::Done);

@@ -1,7 +1,7 @@
 // The engine on Linux only: the kernel's file-size limit and leases, a device that is always full,
 // and the system calls behind the engine's file calls, made to fail through link-time wrapping.
 #include "core/editor_state.h"
-#include "games/snes_editors.h"
+#include "games/game_editors.h"
 #include "tests/system_call_faults.h"
 #include "tests/two_group_save.h"
 
@@ -215,7 +215,7 @@ TEST(FileSizeLimit, AGrowingSaveFailsWithAMessageInsteadOfKillingTheProgram)
         ignoreFileSizeLimitSignal();
         const rlimit limit{4200, 4200};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        EditorState state(snesEditors().at(1));
+        EditorState state(gameEditor("Snes2"));
         state.load(path);
         state.toggle(0);  // "All Weapons": 0x105F..0x106C, across the limit at 4200 = 0x1068
         return state.save().message;

@@ -1,6 +1,6 @@
 // The engine against a system that fails under it: faults injected at its file calls.
 #include "core/editor_state.h"
-#include "games/snes_editors.h"
+#include "games/game_editors.h"
 #include "tests/file_faults.h"
 #include "tests/two_group_save.h"
 
@@ -298,7 +298,7 @@ TEST(SaveFaultOrder, ThirteenHeartsWritesItsFirstGroupFirst)
     TempDir dir;
     const std::string path = dir.file("super2.zs1");
     writeFile(path, patternBytes(0x1100));
-    EditorState state(snesEditors().at(1));
+    EditorState state(gameEditor("Snes2"));
     ASSERT_EQ(state.load(path).kind, Outcome::Kind::Done);
     state.toggle(6);  // "13 Hearts": 0xD31, then 0xD2D in an opening of its own
     takeCalls();

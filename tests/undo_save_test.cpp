@@ -1,6 +1,6 @@
 #include "core/editor_state.h"
-#include "games/nes_editors.h"
-#include "games/snes_editors.h"
+#include "games/game_editors.h"
+#include "tests/edit_everything.h"
 #include "tests/test_files.h"
 
 #include <filesystem>
@@ -11,18 +11,6 @@ using namespace korvalla;
 using namespace korvalla::testing;
 
 namespace {
-
-// Arms every cheat, chooses the last entry of the list and gives every field a new value.
-void armEverything(EditorState& state)
-{
-    const EditorDefinition& definition = state.definition();
-    for (std::size_t i = 0; i < definition.cheats.size(); ++i)
-        state.toggle(i);
-    if (definition.choice)
-        state.choose(definition.choice->entries.back().text);
-    for (std::size_t i = 0; i < definition.fields.size(); ++i)
-        state.setFieldText(i, "9");
-}
 
 struct UndoCase {
     const EditorDefinition* editor;
@@ -60,10 +48,9 @@ TEST_P(UndoFullSave, GivesBackTheFileByteForByteAndItsLength)
 std::vector<UndoCase> everyEditorTwice()
 {
     std::vector<UndoCase> cases;
-    for (const auto* editors : {&nesEditors(), &snesEditors()})
-        for (const EditorDefinition& editor : *editors)
-            for (const std::size_t size : {0x2800, 0x100})
-                cases.push_back({&editor, size});
+    for (const EditorDefinition& editor : gameEditors())
+        for (const std::size_t size : {0x2800, 0x100})
+            cases.push_back({&editor, size});
     return cases;
 }
 
@@ -76,7 +63,7 @@ class UndoTest : public ::testing::Test {
 protected:
     TempDir dir;
     std::string path = dir.file("super2.zs1");
-    EditorState state{snesEditors().at(1)};
+    EditorState state{gameEditor("Snes2")};
     Bytes original = patternBytes(0x1100);
 
     void SetUp() override
@@ -146,7 +133,7 @@ TEST(UndoOfAGrowingSave, IsRefusedAfterAnotherSaveInsideThePartItAdded)
     TempDir dir;
     const std::string path = dir.file("shared.ss0");
     writeFile(path, {});
-    EditorState nes4(nesEditors().at(3)), nes1(nesEditors().at(0));
+    EditorState nes4(gameEditor("Nes4")), nes1(gameEditor("Nes1"));
     ASSERT_EQ(nes4.load(path).kind, Outcome::Kind::Done);
     nes4.toggle(0);  // "All Items", up to 0x209F
     ASSERT_EQ(nes4.save().kind, Outcome::Kind::Done);

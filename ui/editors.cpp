@@ -2,22 +2,39 @@
 
 #include "games/game_editors.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
 namespace korvalla::ui {
 
+const std::vector<Editor>& editors()
+{
+    static const std::vector<Editor> all = [] {
+        std::vector<const EditorLayout*> layouts;
+        for (const auto* tables : {&nesLayouts(), &snesLayouts()})
+            for (const EditorLayout& layout : *tables)
+                layouts.push_back(&layout);
+        std::vector<Editor> joined;
+        for (const EditorDefinition& definition : gameEditors()) {
+            const auto layout = std::find_if(layouts.begin(), layouts.end(), [&](const EditorLayout* l) {
+                return l->editorId == definition.id;
+            });
+            if (layout == layouts.end())
+                throw std::invalid_argument("no window for the editor \"" + definition.id + "\"");
+            joined.push_back({definition, **layout});
+        }
+        return joined;
+    }();
+    return all;
+}
+
 Editor findEditor(std::string_view id)
 {
-    const EditorDefinition& definition = gameEditor(id);
-    const EditorLayout* layout = nullptr;
-    for (const auto* layouts : {&nesLayouts(), &snesLayouts()})
-        for (const EditorLayout& l : *layouts)
-            if (l.editorId == id)
-                layout = &l;
-    if (!layout)
-        throw std::invalid_argument("no window for the editor \"" + std::string(id) + "\"");
-    return {definition, *layout};
+    for (const Editor& editor : editors())
+        if (editor.definition.id == id)
+            return editor;
+    throw std::invalid_argument("no editor \"" + std::string(id) + "\"");
 }
 
 }  // namespace korvalla::ui

@@ -4,6 +4,7 @@
 #include "ui/editor_layout.h"
 
 #include <string_view>
+#include <vector>
 
 namespace korvalla::ui {
 
@@ -13,6 +14,11 @@ struct Editor {
     const EditorLayout& layout;
 };
 
+// Every game's table joined with its window's layout, in the order of the main window's menu: the
+// one place where the two meet.
+const std::vector<Editor>& editors();
+
+// The editor with the id; throws std::invalid_argument for an unknown one.
 Editor findEditor(std::string_view id);
 
 }  // namespace korvalla::ui
