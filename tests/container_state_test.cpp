@@ -118,6 +118,7 @@ TEST_P(ContainerOfTheGamesConsole, SavesAsAPlainFileWouldAndUndoesToTheOldBytes)
     ASSERT_EQ(after.content.size(), before.content.size());
     std::copy(expectedRam.begin(), expectedRam.end(), before.workRam().begin());
     EXPECT_TRUE(after.content == before.content) << "a byte outside the edit changed, or the edit went astray";
+    EXPECT_TRUE(after.layers == before.layers) << "a byte of a layer around the state changed, or a layer is gone";
     EXPECT_EQ(filesIn(path), std::vector<std::string>{c.state.file}) << "the new file was left beside it";
 
     ASSERT_TRUE(state.canUndoSave());

@@ -22,25 +22,35 @@ public:
 // rewrite keeps as they are: what turns the content, with its work RAM changed, back into the
 // file's bytes.
 struct FceuxBody {            // FCEUX's header and body, zlib-compressed or stored
-    std::vector<Byte> header;
+    std::vector<Byte> header; // its lengths, which follow from the body, left 0
     std::vector<Byte> after;  // what follows the body in the file
     bool compressed;
+
+    bool operator==(const FceuxBody&) const = default;
 };
 struct GzipMember {           // one gzip member (Mednafen, the standalone snes9x)
     std::vector<Byte> after;  // another member, or other bytes
+
+    bool operator==(const GzipMember&) const = default;
 };
 struct RetroArchBlocks {      // RetroArch's "RASTATE" blocks around the core's state in "MEM "
     std::vector<Byte> before; // the blocks before "MEM "
     std::vector<Byte> after;  // those after it, "END " among them
+
+    bool operator==(const RetroArchBlocks&) const = default;
 };
 struct RzipChunks {           // RetroArch's RZIP: zlib chunks of `chunkSize` bytes
-    std::vector<Byte> header;
+    std::vector<Byte> header; // its total length, which follows from the data, left 0
     std::size_t chunkSize;
     std::vector<Byte> after;  // what follows the last chunk
+
+    bool operator==(const RzipChunks&) const = default;
 };
 struct NestopiaPackedRam {    // Nestopia's work RAM chunk, which Nestopia itself zlib-compresses
     std::size_t data;         // where the chunk's data lies in the content
     std::vector<std::size_t> lengths;  // the lengths of the chunks around it, which follow its size
+
+    bool operator==(const NestopiaPackedRam&) const = default;
 };
 using ContainerLayer = std::variant<FceuxBody, GzipMember, RetroArchBlocks, RzipChunks, NestopiaPackedRam>;
 

@@ -70,6 +70,8 @@ ContainerState decodeFceuxState(std::vector<Byte> file)
                     std::vector<Byte>(file.begin() + static_cast<std::ptrdiff_t>(headerSize + stored), file.end()),
                     compressed};
     release(file);
+    write32(layer.header, 4, 0);
+    write32(layer.header, 12, 0);
     ContainerState state{std::string(format), &nesConsole, std::move(body), workRamAt, {}};
     state.layers.push_back(std::move(layer));
     return state;
@@ -86,6 +88,7 @@ std::vector<Byte> encodeLayer(const FceuxBody& layer, std::span<const Byte> body
         write32(file, 12, static_cast<std::uint32_t>(packed.size()));
         file.insert(file.end(), packed.begin(), packed.end());
     } else {
+        write32(file, 12, uncompressed);
         file.insert(file.end(), body.begin(), body.end());
     }
     file.insert(file.end(), layer.after.begin(), layer.after.end());

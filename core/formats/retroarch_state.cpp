@@ -91,6 +91,7 @@ ContainerState decodeRzip(std::vector<Byte> file)
                                                              : decodeCoreState(std::move(data), format);
     if (!inner.format.starts_with("RetroArch"))
         inner.format = "RetroArch with " + inner.format;
+    writeLittleEndian(header, 12, 0, 8);
     inner.layers.push_back(RzipChunks{std::move(header), chunkSize, std::move(rest)});
     return inner;
 }
