@@ -179,6 +179,32 @@ TEST_F(SaveFaultTest, AnUndoThatFailsStaysOnOfferAndFinishesWhenTriedAgain)
     }
 }
 
+// An undo whose cut back to the old length fails is not done: it says so, stays on offer, and the
+// retry cuts the file back.
+TEST(SaveFaultUndo, AFailedCutLeavesTheUndoOnOffer)
+{
+    TempDir dir;
+    const std::string path = dir.file("short.sav");
+    writeFile(path, patternBytes(0x10));
+    EditorState state(twoGroups);
+    ASSERT_EQ(state.load(path).kind, Outcome::Kind::Done);
+    state.toggle(0);
+    state.setFieldText(0, "9");
+    ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
+    ASSERT_EQ(readFile(path).size(), 0x21u);
+    takeCalls();
+    failCall(FileCall::Cut, 1, EIO);
+    const Outcome outcome = state.undoSave();
+    takeCalls();
+    EXPECT_EQ(outcome.kind, Outcome::Kind::Failed);
+    EXPECT_EQ(outcome.message.rfind("Could not write to \"" + path + "\": Input/output error. Part of the save", 0), 0u)
+        << outcome.message;
+    ASSERT_TRUE(state.canUndoSave());
+    const Outcome retried = state.undoSave();
+    EXPECT_EQ(retried.kind, Outcome::Kind::Done) << retried.message;
+    EXPECT_TRUE(readFile(path) == patternBytes(0x10));
+}
+
 TEST_F(SaveFaultTest, AnUndoThatFailedPartWayIsRefusedWhenTheFileChangesBeforeItsRetry)
 {
     ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
