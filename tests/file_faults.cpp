@@ -24,8 +24,14 @@ public:
     std::size_t read(Handle file, Offset offset, Byte* bytes, std::size_t size,
                      std::error_code& error) override
     {
-        return failsNow(FileCall::Read, "read", error) ? 0
-                                                       : system().read(file, offset, bytes, size, error);
+        const int code = recorder.failsNow(FileCall::Read, "read");
+        if (code == readsNothing)
+            return 0;
+        if (code != 0) {
+            error = {code, std::generic_category()};
+            return 0;
+        }
+        return system().read(file, offset, bytes, size, error);
     }
 
     std::size_t write(Handle file, Offset offset, const Byte* bytes, std::size_t size,

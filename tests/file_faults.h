@@ -18,6 +18,10 @@ enum class FileCall { Open, Read, Write, Identity, Flush, Cut, Close, CreateBesi
 // if another program acted just before it.
 void failCall(FileCall call, int nth, int error, std::function<void()> alongside = {});
 
+// As an error for FileCall::Read: the read gives no bytes and no error, as a file that another
+// program has just cut shorter does.
+inline constexpr int readsNothing = -1;
+
 // With `coarsely`, the files' times are told in steps of 100 s, as exFAT and FAT count them in
 // steps of 10 ms and 2 s: a write in the same step leaves them as they were.
 void countTimesCoarsely(bool coarsely);

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace korvalla;
 using namespace korvalla::testing;
 
@@ -177,6 +179,22 @@ TEST_F(SaveFaultTest, AnUndoThatFailsStaysOnOfferAndFinishesWhenTriedAgain)
         EXPECT_EQ(retried.kind, Outcome::Kind::Done) << retried.message;
         EXPECT_EQ(readFile(path), patternBytes(0x30));
     }
+}
+
+// A read that gives nothing inside the length the file had (another program cut it meanwhile) ends
+// the reading: the load and the save go on, and nothing is read again and again.
+TEST_F(SaveFaultTest, AReadThatGivesNothingInsideTheFileEndsTheReading)
+{
+    EditorState again(twoGroups);
+    failCall(FileCall::Read, 1, readsNothing);
+    const Outcome loaded = again.load(path);
+    const std::vector<std::string> calls = takeCalls();
+    EXPECT_EQ(loaded.kind, Outcome::Kind::Done) << loaded.message;
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "read"), 1);
+    failCall(FileCall::Read, 1, readsNothing);
+    const Outcome saved = state.save();
+    const std::vector<std::string> saveCalls = takeCalls();
+    EXPECT_LT(std::count(saveCalls.begin(), saveCalls.end(), "read"), 4) << saved.message;
 }
 
 // An undo whose cut back to the old length fails is not done: it says so, stays on offer, and the
