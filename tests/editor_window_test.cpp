@@ -62,65 +62,11 @@ struct Window {
 
 constexpr const char* grey = "#C0C0C0";
 
+// Super Korvalla 2 as its design gives it, written out apart from the layout table: the spot check
+// of the table's values. The rules that every window keeps to its table are checked for all six.
 const std::vector<Window>& windows()
 {
     static const std::vector<Window> all{
-        {"Nes1", "Korvalla 1", 4620, 3135, QColor("#000000"), false,
-         {"file=&File", "Menufileload=&Load", "Menufileundo=&Undo Save", "MenuFileExit=E&xit", "help=Help!"}, false, true,
-         {{"Command1", "QPushButton", "Save!", 2640, 2640, 855, 375, 12, grey},
-          {"Text1", "korvalla::ui::FieldBox", "", 1920, 720, 255, 285, 0},
-          {"Label1", "QLabel", "Lives", 1320, 720, 495, 255, 11.25}},
-         {"Text1", "Command1"}},
-        {"Nes2", "Korvalla 2", 5235, 3780, QApplication::palette().color(QPalette::WindowText), true,
-         {"Menufile=&File", "MenuFileload=&Load", "Menufileundo=&Undo Save", "Menufileexit=E&xit"}, false, true,
-         {{"Text5", "korvalla::ui::FieldBox", "", 1920, 1080, 255, 285, 11.25},
-          {"Text4", "korvalla::ui::FieldBox", "", 1920, 1440, 255, 285, 11.25},
-          {"Text3", "korvalla::ui::FieldBox", "", 1920, 1800, 255, 285, 11.25},
-          {"Text2", "korvalla::ui::FieldBox", "", 1920, 2160, 255, 285, 11.25},
-          {"Text1", "korvalla::ui::FieldBox", "", 1920, 2520, 255, 285, 11.25},
-          {"Command2", "QPushButton", "Max Lives", 3240, 1200, 975, 495, 11.25},
-          {"Command1", "QPushButton", "Save!", 3840, 3120, 975, 375, 11.25},
-          {"Label5", "QLabel", "Fire Dino", 840, 2520, 975, 255, 11.25},
-          {"Label4", "QLabel", "Spark Dino", 600, 2160, 1215, 255, 11.25},
-          {"Label3", "QLabel", "Swimming Dino", 120, 1800, 1695, 375, 11.25},
-          {"Label2", "QLabel", "Flying Dino", 600, 1440, 1215, 375, 11.25},
-          {"Label1", "QLabel", "Ax", 1560, 1080, 255, 255, 11.25}},
-         {"Command1", "Command2", "Text1", "Text2", "Text3", "Text4", "Text5"}},
-        {"Nes3", "Korvalla 3", 5385, 4260, QColor("#8080FF"), true,
-         {"Menufile=&File", "MenuFileload=&Load", "Menufileundo=&Undo Save", "Menufileexit=E&xit"}, false, false,
-         {{"Text1", "korvalla::ui::FieldBox", "", 1800, 960, 375, 285, 9.75},
-          {"Text5", "korvalla::ui::FieldBox", "", 1800, 1320, 375, 285, 9.75},
-          {"Text3", "korvalla::ui::FieldBox", "", 1800, 1680, 375, 285, 9.75},
-          {"Text4", "korvalla::ui::FieldBox", "", 1800, 2040, 375, 285, 9.75},
-          {"Text6", "korvalla::ui::FieldBox", "", 1800, 2400, 375, 285, 9.75},
-          {"Text2", "korvalla::ui::FieldBox", "", 3840, 960, 375, 285, 9.75},
-          {"Text7", "korvalla::ui::FieldBox", "", 3840, 1320, 375, 285, 9.75},
-          {"Text8", "korvalla::ui::FieldBox", "", 3840, 1680, 375, 285, 9.75},
-          {"Command2", "QPushButton", "Max Lives", 3240, 2040, 975, 495, 11.25},
-          {"Command1", "QPushButton", "Save!", 3840, 3600, 975, 375, 11.25},
-          {"Label1", "QLabel", "Green Dino", 600, 960, 1215, 255, 12},
-          {"Label5", "QLabel", "Swimming Dino", 120, 1320, 1815, 375, 12},
-          {"Label2", "QLabel", "Red Dino", 840, 1680, 975, 255, 12},
-          {"Label4", "QLabel", "Blue Dino", 720, 2040, 1095, 255, 12},
-          {"Label6", "QLabel", "Flying Dino", 600, 2400, 1215, 495, 12},
-          {"Label3", "QLabel", "Axes", 3240, 960, 615, 255, 12},
-          {"Label7", "QLabel", "Boomerang", 2520, 1320, 1335, 375, 12},
-          {"Label8", "QLabel", "Crystal", 3000, 1680, 735, 375, 12}},
-         {"Command1", "Text2", "Text3", "Text4", "Text5", "Text1", "Command2", "Text6", "Text7",
-          "Text8"}},
-        {"Nes4", "Korvalla 4T", 4800, 3030, QColor("#000000"), true,
-         {"menufile=&File", "menufileload=&Load", "Menufileundo=&Undo Save", "menufileexit=E&xit"}, false, true,
-         {{"Command2", "QPushButton", "All Items", 1920, 480, 975, 495, 11.25},
-          {"Combo1", "QComboBox", "", 1680, 1080, 1575, 360, 9.75},
-          {"Command3", "QPushButton", "Many Hearts", 1920, 1560, 975, 495, 11.25},
-          {"Command1", "QPushButton", "Save!", 3600, 2400, 975, 375, 11.25}},
-         {"Command1", "Command2", "Combo1", "Command3"}},
-        {"Snes1", "Super Korvalla", 4620, 3135, QApplication::palette().color(QPalette::WindowText), true,
-         {"file=&File", "Menufileload=&Load", "Menufileundo=&Undo Save", "MenuFileExit=E&xit", "help=Help!"}, false, true,
-         {{"Text1", "korvalla::ui::FieldBox", "", 2280, 600, 255, 285, 0},
-          {"Command1", "QPushButton", "Save!", 2760, 2640, 855, 375, 12, grey},
-          {"Label1", "QLabel", "Lives", 1680, 600, 495, 255, 11.25}},
-         {"Command1", "Text1"}},
         {"Snes2", "Super Korvalla 2", 5895, 4095, QColor("#000000"), true,
          {"MenuFile=&File", "MenuFileLoad=&Load", "Menufileundo=&Undo Save", "MenuFileExit=E&xit"}, true, true,
          {{"Label2", "QLabel", "Gold in thousands", 1680, 240, 2175, 255, 12},
@@ -252,6 +198,8 @@ class EditorWindowTest : public QObject {
 private slots:
     void looksLikeItsTable_data();
     void looksLikeItsTable();
+    void keepsToItsLayout_data();
+    void keepsToItsLayout();
     void loadedValuesShowFromTheirFirstDigit_data();
     void loadedValuesShowFromTheirFirstDigit();
     void keepsItsContrastOnADarkDesktop();
@@ -371,11 +319,75 @@ void EditorWindowTest::looksLikeItsTable()
     }
 }
 
+void EditorWindowTest::keepsToItsLayout_data()
+{
+    QTest::addColumn<int>("index");
+    for (std::size_t i = 0; i < ui::editors().size(); ++i)
+        QTest::newRow(ui::editors()[i].layout.editorId) << int(i);
+}
+
+// What every window keeps to, read from its table and its layout: each control where the layout
+// puts it, of its kind, inside the window; the game's fields, cheats and list bound to controls of
+// their kinds; the tab order over controls that are there; the menus the layout names.
+void EditorWindowTest::keepsToItsLayout()
+{
+    QFETCH(int, index);
+    const ui::Editor& editor = ui::editors()[index];
+    const ui::EditorLayout& layout = editor.layout;
+    auto window = openWindow(layout.editorId);
+    QWidget* client = window->centralWidget();
+    QCOMPARE(window->windowTitle(), QString::fromStdString(editor.definition.caption));
+    QCOMPARE(client->size(), QSize(layout.clientWidth, layout.clientHeight) / ui::twipsPerPixel);
+
+    using Kind = ui::ControlLayout::Kind;
+    std::map<QString, Kind> kinds;
+    for (const ui::ControlLayout& control : layout.controls) {
+        QWidget* widget = child<QWidget>(client, control.name);
+        QCOMPARE(widget->geometry(), control.place.toPixels());
+        QVERIFY2(client->rect().contains(widget->geometry()), control.name);
+        const char* type = control.kind == Kind::FieldBox ? "korvalla::ui::FieldBox"
+                           : control.kind == Kind::ChoiceList ? "QComboBox"
+                           : control.kind == Kind::Label || control.kind == Kind::TransparentLabel ? "QLabel"
+                                                                                                  : "QPushButton";
+        QVERIFY2(widget->inherits(type), control.name);
+        kinds[control.name] = control.kind;
+    }
+    const auto boundTo = [&](const std::string& name, std::initializer_list<Kind> allowed) {
+        const auto found = kinds.find(QString::fromStdString(name));
+        return found != kinds.end() && std::find(allowed.begin(), allowed.end(), found->second) != allowed.end();
+    };
+    for (const ByteField& field : editor.definition.fields)
+        QVERIFY2(boundTo(field.control, {Kind::FieldBox}), field.control.c_str());
+    for (const CheatToggle& cheat : editor.definition.cheats) {
+        QVERIFY2(boundTo(cheat.control, {Kind::Button, Kind::GraphicalButton}), cheat.control.c_str());
+        QCOMPARE(child<QPushButton>(client, cheat.control.c_str())->text(), QString::fromStdString(cheat.name));
+    }
+    if (editor.definition.choice)
+        QVERIFY(boundTo(editor.definition.choice->control, {Kind::ChoiceList}));
+    QVERIFY(boundTo(layout.saveButton, {Kind::Button, Kind::GraphicalButton}));
+
+    QStringList tabOrder;
+    for (const char* name : layout.tabOrder) {
+        QVERIFY2(kinds.count(name), name);
+        tabOrder << name;
+    }
+    QCOMPARE(QApplication::focusWidget()->objectName(), tabOrder.front());
+    QCOMPARE(tabChain(QApplication::focusWidget()), tabOrder);
+
+    QStringList entries{QString(layout.fileMenu) + "=&File", QString(layout.loadEntry) + "=&Load",
+                        QString(layout.undoEntry) + "=&Undo Save", QString(layout.exitEntry) + "=E&xit"};
+    if (editor.definition.helpText)
+        entries << QString(layout.helpEntry) + "=Help!";
+    QCOMPARE(menuEntries(window.get()), entries);
+    if (layout.centred)
+        QVERIFY(isCentredOnScreen(window.get()));
+}
+
 void EditorWindowTest::loadedValuesShowFromTheirFirstDigit_data()
 {
     QTest::addColumn<int>("index");
-    for (std::size_t i = 0; i < windows().size(); ++i)
-        QTest::newRow(windows()[i].id) << int(i);
+    for (std::size_t i = 0; i < ui::editors().size(); ++i)
+        QTest::newRow(ui::editors()[i].layout.editorId) << int(i);
 }
 
 void EditorWindowTest::loadedValuesShowFromTheirFirstDigit()
@@ -384,9 +396,9 @@ void EditorWindowTest::loadedValuesShowFromTheirFirstDigit()
     TempDir dir;
     const std::string path = dir.file("state");
     writeFile(path, Bytes(0x2800, 255));
-    const Window& expected = windows()[index];
-    auto window = openWindow(expected.id);
-    load(window.get(), expected.menus.value(1).section('=', 0, 0).toUtf8().constData(), path);
+    const ui::Editor& editor = ui::editors()[index];
+    auto window = openWindow(editor.layout.editorId);
+    load(window.get(), editor.layout.loadEntry, path);
     for (FieldBox* box : window->findChildren<FieldBox*>()) {
         QCOMPARE(box->text(), QString("255"));
         QCOMPARE(box->cursorPosition(), 0);
@@ -410,8 +422,8 @@ void EditorWindowTest::keepsItsContrastOnADarkDesktop()
         dark.setColor(role, colour);
     const QPalette light = QApplication::palette();
     QStringList ids;
-    for (const Window& window : windows())
-        ids << window.id;
+    for (const ui::Editor& editor : ui::editors())
+        ids << editor.layout.editorId;
 
     for (const QString& id : ids) {
         const auto onLight = contrastsOf(id.toUtf8().constData());
@@ -1299,19 +1311,20 @@ void EditorWindowTest::paintedFacesShowTheirColour()
     if (QStyleFactory::keys().contains("windowsvista"))
         QApplication::setStyle("windowsvista");
     const auto restore = qScopeGuard([&] { QApplication::setStyle(before); });
-    for (const Window& expected : windows()) {
-        auto window = openWindow(expected.id);
-        for (const Control& control : expected.controls) {
-            if (!control.face)
+    for (const ui::Editor& editor : ui::editors()) {
+        auto window = openWindow(editor.layout.editorId);
+        for (const ui::ControlLayout& control : editor.layout.controls) {
+            if (control.kind != ui::ControlLayout::Kind::GraphicalButton)
                 continue;
             auto* button = child<QPushButton>(window.get(), control.name);
             QPushButton standard(button->text(), button->parentWidget());
             standard.setGeometry(button->geometry());
             standard.setFont(button->font());
             const QColor painted = faceOf(button), plain = faceOf(&standard);
-            QVERIFY2(distance(painted, QColor(control.face)) < distance(plain, QColor(control.face)),
+            const QColor face = control.fore.toQColor();
+            QVERIFY2(distance(painted, face) < distance(plain, face),
                      qPrintable(QString("%1 %2: %3, a standard button %4, the table %5")
-                                    .arg(expected.id, control.name, painted.name(), plain.name(), control.face)));
+                                    .arg(editor.layout.editorId, control.name, painted.name(), plain.name(), face.name())));
         }
     }
     // Korvalla 4T's grey list.
@@ -1348,8 +1361,8 @@ void EditorWindowTest::buttonsShowTheirWholeCaption()
     const auto restore = qScopeGuard([&] { QApplication::setStyle(before); });
     for (const QString& style : styles) {
         QApplication::setStyle(style);
-        for (const Window& expected : windows()) {
-            auto window = openWindow(expected.id);
+        for (const ui::Editor& editor : ui::editors()) {
+            auto window = openWindow(editor.layout.editorId);
             window->setFocus();  // no focus ring
             for (QPushButton* button : window->findChildren<QPushButton*>()) {
                 QTRY_VERIFY(!button->hasFocus());
@@ -1374,7 +1387,7 @@ void EditorWindowTest::buttonsShowTheirWholeCaption()
                 const int inButton = inkBetween(shown, blank), whole = inkBetween(alone, plain);
                 QVERIFY2(inButton >= whole * 9 / 10,
                          qPrintable(QString("%1 %2 \"%3\" in %4 at scale %5: %6 of %7 pixels of its caption show")
-                                        .arg(expected.id, button->objectName(), caption, style)
+                                        .arg(editor.layout.editorId, button->objectName(), caption, style)
                                         .arg(shown.devicePixelRatio())
                                         .arg(inButton)
                                         .arg(whole)));
@@ -1388,8 +1401,8 @@ QTEST_MAIN(EditorWindowTest)
 // the caret at its start, as the focus leaves it, and with the value selected, as a Tab leaves it.
 void EditorWindowTest::everyBoxShowsAWholeByte()
 {
-    for (const Window& expected : windows()) {
-        auto window = openWindow(expected.id);
+    for (const ui::Editor& editor : ui::editors()) {
+        auto window = openWindow(editor.layout.editorId);
         for (FieldBox* box : window->findChildren<FieldBox*>()) {
             const QFont own = box->font();
             box->setText("255");
@@ -1401,7 +1414,7 @@ void EditorWindowTest::everyBoxShowsAWholeByte()
                 for (int digit = 0; digit < 3; ++digit) {
                     const QRect shown = accessible->textInterface()->characterRect(digit);
                     QVERIFY2(inside.contains(shown), qPrintable(QString("%1 %2 %3: digit %4 at %5,%6 %7 wide, the box %8 to %9")
-                                                                    .arg(expected.id, box->objectName(), when)
+                                                                    .arg(editor.layout.editorId, box->objectName(), when)
                                                                     .arg(digit).arg(shown.x()).arg(shown.y()).arg(shown.width())
                                                                     .arg(inside.left()).arg(inside.right())));
                 }
