@@ -223,6 +223,32 @@ TEST(SaveFaultUndo, AFailedCutLeavesTheUndoOnOffer)
     EXPECT_TRUE(readFile(path) == patternBytes(0x10));
 }
 
+// Without knowing what the save left, a later change by another program could not be told from
+// the save's own: such a save offers no undo.
+TEST_F(SaveFaultTest, ASaveWhoseFileCannotBeLookedAtAfterwardsOffersNoUndo)
+{
+    failCall(FileCall::Identity, 2, EIO);
+    ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
+    takeCalls();
+    EXPECT_FALSE(state.canUndoSave());
+}
+
+// An undo that failed part-way and whose file cannot then be read to learn what it put back cannot
+// be finished later: it says so, promises no retry, and is no longer offered.
+TEST_F(SaveFaultTest, APartWayUndoWhoseFileCannotBeReadAfterwardsIsNoLongerOffered)
+{
+    ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
+    takeCalls();
+    failCall(FileCall::Write, 2, EIO);
+    failCall(FileCall::Open, 2, EACCES);
+    const Outcome outcome = state.undoSave();
+    takeCalls();
+    EXPECT_EQ(outcome.kind, Outcome::Kind::Failed);
+    EXPECT_EQ(outcome.message,
+              "Could not write to \"" + path + "\": Input/output error. Part of the save may already be undone.");
+    EXPECT_FALSE(state.canUndoSave());
+}
+
 TEST_F(SaveFaultTest, AnUndoThatFailedPartWayIsRefusedWhenTheFileChangesBeforeItsRetry)
 {
     ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
