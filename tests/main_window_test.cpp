@@ -1,7 +1,9 @@
 #include "tests/test_files.h"
 #include "tests/window_helpers.h"
 #include "ui/editor_window.h"
+#include "ui/editors.h"
 #include "ui/field_box.h"
+#include "ui/main_layout.h"
 #include "ui/main_window.h"
 
 #include <QAction>
@@ -153,16 +155,21 @@ void MainWindowTest::showsItsPictures()
     QCOMPARE(shown.pixelColor(1, 1), QColor("#FFFFFF"));
 }
 
+// Every entry of the "Editors" menu, read from the main window's layout, opens the editor it names,
+// with the caption of that game's table.
 void MainWindowTest::editorsMenuOpensEachEditor_data()
 {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("Korvalla 1") << "EditorNES3" << "Korvalla 1";
-    QTest::newRow("Korvalla 2") << "EditorNES2" << "Korvalla 2";
-    QTest::newRow("Korvalla 3") << "EditorNES1" << "Korvalla 3";
-    QTest::newRow("Korvalla 4") << "EditorNES0" << "Korvalla 4T";
-    QTest::newRow("Super Korvalla ") << "EditorSNES2" << "Super Korvalla";
-    QTest::newRow("Super Korvalla 2") << "EditorSNES1" << "Super Korvalla 2";
+    int entries = 0;
+    for (const korvalla::ui::EditorSubmenu& submenu : korvalla::ui::mainLayout().editorSubmenus) {
+        for (const korvalla::ui::EditorMenuEntry& entry : submenu.entries) {
+            QTest::newRow(entry.text) << entry.name
+                                      << QString::fromStdString(korvalla::ui::findEditor(entry.editorId).definition.caption);
+            ++entries;
+        }
+    }
+    QCOMPARE(entries, int(korvalla::ui::editors().size()));  // each editor has its entry
 }
 
 void MainWindowTest::editorsMenuOpensEachEditor()
