@@ -176,6 +176,10 @@ public:
 
     FileIdentity identity(Handle file, std::error_code& error) override
     {
+        // A device (NUL, COM1) or a pipe is no file of bytes, whatever else the system says of it:
+        // some of them answer none of the questions below.
+        if (::GetFileType(handleOf(file)) != FILE_TYPE_DISK)
+            return FileIdentity{.regular = false};
         FILE_ID_INFO id{};
         FILE_STANDARD_INFO size{};
         FILE_BASIC_INFO times{};
@@ -191,7 +195,7 @@ public:
         std::memcpy(&high, id.FileId.Identifier + sizeof low, sizeof high);
         constexpr DWORD notRegular = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE;
         return FileIdentity{
-            .regular = ::GetFileType(handleOf(file)) == FILE_TYPE_DISK && !(times.FileAttributes & notRegular),
+            .regular = !(times.FileAttributes & notRegular),
             .systemFile = false,
             .links = size.NumberOfLinks,
             .device = id.VolumeSerialNumber ^ high,

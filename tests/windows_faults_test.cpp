@@ -27,6 +27,23 @@ private:
     HANDLE handle_;
 };
 
+// A device is never taken for a save state: NUL would take every save and hold nothing, and COM1
+// would send the bytes down a line (a machine without that port refuses to open it at all).
+TEST(NotAFile, ADeviceIsRefusedByTheLoad)
+{
+    for (const std::string path : {"NUL", "COM1"}) {
+        SCOPED_TRACE(path);
+        EditorState state(twoGroups);
+        const Outcome outcome = state.load(path);
+        EXPECT_EQ(outcome.kind, Outcome::Kind::Failed);
+        if (path == "NUL")
+            EXPECT_EQ(outcome.message, "Could not open \"NUL\": it is a device or a pipe, not a file");
+        else
+            EXPECT_EQ(outcome.message.rfind("Could not open \"COM1\": ", 0), 0u) << outcome.message;
+        EXPECT_EQ(state.currentPath(), "");
+    }
+}
+
 TEST_F(TwoGroupSaveTest, AFileHeldWithoutSharingIsBusyAndKeepsItsBytes)
 {
     for (const DWORD share : {DWORD(0), DWORD(FILE_SHARE_READ)}) {
