@@ -17,6 +17,7 @@ fail() { echo "fetch-wasm-cores: $*" >&2; exit 1; }
 matches() { [ -f "$1" ] && [ "$(sha256sum <"$1" | cut -d' ' -f1)" = "$2" ]; }
 
 mkdir -p "$folder"
+folder=$(cd "$folder" && pwd)
 for core in "${!digests[@]}"; do
   read -r package_digest js_digest wasm_digest <<<"${digests[$core]}"
   unpacked=$folder/$core
@@ -26,8 +27,10 @@ for core in "${!digests[@]}"; do
   package=$folder/emulatorjs-core-$core-$version.tgz
   if ! matches "$package" "$package_digest"; then
     rm -f "$package"
-    # Only the package itself: no scripts run, no dependencies come with it.
-    (cd "$folder" && npm pack --ignore-scripts --silent "@emulatorjs/core-$core@$version" >/dev/null) ||
+    # Only the package itself: no scripts run, no dependencies come with it, and npm's cache stays
+    # in the folder.
+    (cd "$folder" && npm pack --ignore-scripts --silent --cache "$folder/npm-cache" \
+      "@emulatorjs/core-$core@$version" >/dev/null) ||
       fail "npm could not fetch @emulatorjs/core-$core@$version"
     matches "$package" "$package_digest" || fail "$package is not the package that was pinned"
   fi
@@ -40,3 +43,4 @@ for core in "${!digests[@]}"; do
   matches "$unpacked/${core}_libretro.js" "$js_digest" && matches "$unpacked/${core}_libretro.wasm" "$wasm_digest" ||
     fail "the core in $package is not the one that was pinned"
 done
+rm -rf "$folder/npm-cache"
