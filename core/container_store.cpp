@@ -74,8 +74,7 @@ Outcome ContainerStore::save(const WriteGroups& groups)
                                                "one of them, which would leave the others with the old state." +
                                                nothing};
         if (read.length > largestContainerFile)
-            return {Outcome::Kind::Failed, quoted(path_) + " is larger than any emulator's save state (" +
-                                               std::to_string(read.length) + " bytes)." + nothing};
+            return {Outcome::Kind::Failed, tooLongForAState(path_, read.length) + nothing};
         std::vector<Byte> before = file.readAll();
         file.close();
         if (!isContainer(before))

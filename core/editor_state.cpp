@@ -19,8 +19,7 @@ EditorState::EditorState(const EditorDefinition& definition)
 
 const std::string& EditorState::format() const
 {
-    static const std::string none;
-    return store_ ? store_->format() : none;
+    return store_ ? store_->format() : plainFormat;
 }
 
 Outcome EditorState::load(const std::string& name, MissingFile missing)
@@ -35,8 +34,7 @@ Outcome EditorState::load(const std::string& name, MissingFile missing)
         const FileIdentity identity = file.requireRegularFile();
         if (isContainer(file.readStart())) {
             if (identity.length > largestContainerFile)
-                return {Outcome::Kind::Failed, quoted(name) + " is larger than any emulator's save state (" +
-                                                   std::to_string(identity.length) + " bytes)."};
+                return {Outcome::Kind::Failed, tooLongForAState(name, identity.length)};
             std::vector<Byte> bytes = file.readAll();
             file.close();
             return loadContainer(std::move(bytes), name);

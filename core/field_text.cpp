@@ -1,17 +1,8 @@
 #include "core/field_text.h"
 
+#include "core/quoted.h"
+
 namespace korvalla {
-
-namespace {
-
-std::string quoted(std::string_view text)
-{
-    std::string result(1, '"');
-    result.append(text).push_back('"');
-    return result;
-}
-
-}  // namespace
 
 std::string byteToText(Byte value)
 {

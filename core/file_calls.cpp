@@ -54,6 +54,12 @@ std::string rewriteFilePrefix(const std::string& target)
     return digits;
 }
 
+std::string rewriteFileName(const std::string& target, unsigned long process, unsigned attempt)
+{
+    return rewriteFilePrefix(target) + std::to_string(process) + "-" + std::to_string(attempt) +
+           std::string(rewriteFileEnd);
+}
+
 std::optional<unsigned long> rewriteFileProcess(std::string_view name, std::string_view prefix)
 {
     if (!name.starts_with(prefix) || !name.ends_with(rewriteFileEnd))

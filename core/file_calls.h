@@ -97,6 +97,8 @@ std::error_code rewriteRefusal(RewriteRefusal refusal, int reason);
 // prefix, which stands for the path, then the process id, a number and rewriteFileEnd.
 std::string rewriteFilePrefix(const std::string& target);
 inline constexpr std::string_view rewriteFileEnd = ".korvalla";
+// The name (without its folder) of the `attempt`th new file that `process` makes for a rewrite.
+std::string rewriteFileName(const std::string& target, unsigned long process, unsigned attempt);
 // The process that made the file `name` for a rewrite with that prefix; none for another file.
 std::optional<unsigned long> rewriteFileProcess(std::string_view name, std::string_view prefix);
 

@@ -101,18 +101,19 @@ bool keepOwnerModeAndAttributes(int descriptor, const std::string& target, const
         error = lastError();
         return false;
     }
-    if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
-        ::fchown(descriptor, now.st_uid != old.st_uid ? old.st_uid : static_cast<uid_t>(-1),
-                 now.st_gid != old.st_gid ? old.st_gid : static_cast<gid_t>(-1)) != 0) {
-        error = rewriteRefusal(RewriteRefusal::OwnerNotKept, errno);
-        return false;
+    if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) {
+        if (::fchown(descriptor, now.st_uid != old.st_uid ? old.st_uid : static_cast<uid_t>(-1),
+                     now.st_gid != old.st_gid ? old.st_gid : static_cast<gid_t>(-1)) != 0) {
+            error = rewriteRefusal(RewriteRefusal::OwnerNotKept, errno);
+            return false;
+        }
+        // A change of owner may have cleared set-id bits, so the mode is looked at again.
+        if (::fstat(descriptor, &now) != 0) {
+            error = lastError();
+            return false;
+        }
     }
-    // The umask does not apply to fchmod, so the new file gets exactly the old one's bits; a change
-    // of owner may have cleared set-id bits, so the mode is looked at again.
-    if (::fstat(descriptor, &now) != 0) {
-        error = lastError();
-        return false;
-    }
+    // The umask does not apply to fchmod, so the new file gets exactly the old one's bits.
     if ((now.st_mode & 07777) != (old.st_mode & 07777) && ::fchmod(descriptor, old.st_mode & 07777) != 0) {
         error = rewriteRefusal(RewriteRefusal::ModeNotKept, errno);
         return false;
@@ -179,10 +180,7 @@ public:
         // Without O_NONBLOCK, opening a file under another program's lease waits for the kernel's
         // lease-break time (45 s by default) with the windows frozen. The flag is left set, which
         // saves a call in every group (see transfer).
-        int descriptor;
-        do {
-            descriptor = ::open(path.c_str(), O_CLOEXEC | O_NONBLOCK | flagsOf(opening), 0666);
-        } while (descriptor < 0 && errno == EINTR);
+        const int descriptor = retried([&] { return ::open(path.c_str(), O_CLOEXEC | O_NONBLOCK | flagsOf(opening), 0666); });
         if (descriptor < 0)
             error = lastError();
         return descriptor;
@@ -228,10 +226,7 @@ public:
 
     [[gnu::hot]] void flush(Handle file, std::error_code& error) override
     {
-        int flushed;
-        do {
-            flushed = ::fdatasync(static_cast<int>(file));
-        } while (flushed != 0 && errno == EINTR);
+        const int flushed = retried([&] { return ::fdatasync(static_cast<int>(file)); });
         // EINVAL: pipes and character devices, which cannot be synchronised.
         if (flushed != 0 && errno != EINVAL)
             error = lastError();
@@ -239,11 +234,7 @@ public:
 
     void cut(Handle file, Offset length, std::error_code& error) override
     {
-        int cut;
-        do {
-            cut = ::ftruncate(static_cast<int>(file), static_cast<off_t>(length));
-        } while (cut != 0 && errno == EINTR);
-        if (cut != 0)
+        if (retried([&] { return ::ftruncate(static_cast<int>(file), static_cast<off_t>(length)); }) != 0)
             error = lastError();
     }
 
@@ -265,16 +256,14 @@ public:
             return -1;
         }
         const std::string folder = folderOf(target);
-        const std::string prefix = rewriteFilePrefix(target);
-        removeLeftovers(folder, prefix);
+        removeLeftovers(folder, rewriteFilePrefix(target));
         // An unnamed file, given a name only once it is complete, leaves nothing behind if the
         // program ends first; a file system without them gets a short name of its own.
         created.clear();
         int descriptor = retried([&] { return ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600); });
         if (descriptor < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
             for (unsigned attempt = 0; attempt < 100; ++attempt) {
-                created = folder + "/" + prefix + std::to_string(::getpid()) + "-" + std::to_string(attempt) +
-                          std::string(rewriteFileEnd);
+                created = folder + "/" + rewriteFileName(target, ::getpid(), attempt);
                 descriptor = retried([&] { return ::open(created.c_str(), O_RDWR | O_CLOEXEC | O_CREAT | O_EXCL, 0600); });
                 if (descriptor >= 0 || errno != EEXIST)
                     break;
@@ -306,9 +295,8 @@ public:
         if (from.empty()) {
             // The unnamed file gets its short name, and then the old one's in one step.
             const std::string self = "/proc/self/fd/" + std::to_string(file);
-            const std::string prefix = folderOf(to) + "/" + rewriteFilePrefix(to) + std::to_string(::getpid()) + "-";
             for (unsigned attempt = 0; from.empty(); ++attempt) {
-                const std::string name = prefix + std::to_string(attempt) + std::string(rewriteFileEnd);
+                const std::string name = folderOf(to) + "/" + rewriteFileName(to, ::getpid(), attempt);
                 if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
                     from = name;
                 else if (errno != EEXIST || attempt >= 100) {

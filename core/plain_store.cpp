@@ -7,12 +7,6 @@
 
 namespace korvalla {
 
-const std::string& PlainStore::format() const
-{
-    static const std::string plain;
-    return plain;
-}
-
 // [[gnu::hot]]: the calls of a plain save sit side by side (see save_state_file.cpp).
 [[gnu::hot]] Outcome PlainStore::save(const WriteGroups& groups)
 {

@@ -18,7 +18,7 @@ public:
     // The file at `path` as the load found it.
     PlainStore(std::string path, const FileIdentity& loaded) : path_(std::move(path)), known_(loaded) {}
 
-    const std::string& format() const override;
+    const std::string& format() const override { return plainFormat; }
     Outcome save(const WriteGroups& groups) override;
     bool canUndo() const override { return lastSave_.has_value(); }
     Outcome undo() override;

@@ -1,5 +1,7 @@
 #include "core/save_state_file.h"
 
+#include "core/quoted.h"
+
 #include <algorithm>
 #include <array>
 #include <functional>
@@ -8,13 +10,6 @@
 namespace korvalla {
 
 namespace {
-
-std::string quoted(std::string_view text)
-{
-    std::string result(1, '"');
-    result.append(text).push_back('"');
-    return result;
-}
 
 std::string describe(std::string_view action, std::string_view path, std::string_view reason)
 {

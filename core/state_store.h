@@ -15,6 +15,9 @@ struct Outcome {
     std::string message;
 };
 
+// The format of a plain array of bytes, which no emulator wrote.
+inline const std::string plainFormat;
+
 // What a loaded file is saved and undone through: a plain array of bytes written in place, group by
 // group, or an emulator's container rewritten whole. Each keeps the record of its last save.
 class StateStore {

@@ -1,18 +1,22 @@
 #pragma once
 
+#include "core/quoted.h"
+
+#include <cstdint>
 #include <string>
 
 namespace korvalla {
-
-inline std::string quoted(const std::string& path)
-{
-    return "\"" + path + "\"";
-}
 
 // The system's own words stay, after what they mean for the save.
 inline std::string readOnly(const std::string& path, const std::string& refusal)
 {
     return quoted(path) + " can only be read, so nothing was written (" + refusal + ").";
+}
+
+// A file that would be read whole for an emulator's state, and is far too long to be one.
+inline std::string tooLongForAState(const std::string& path, std::uint64_t length)
+{
+    return quoted(path) + " is larger than any emulator's save state (" + std::to_string(length) + " bytes).";
 }
 
 inline std::string changedSince(const std::string& path)

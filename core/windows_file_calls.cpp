@@ -5,11 +5,22 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <windows.h>
 
 namespace korvalla {
 
 namespace {
+
+std::string narrowed(std::wstring_view wide)
+{
+    std::string utf8(::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                           nullptr, nullptr),
+                     '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(),
+                          static_cast<int>(utf8.size()), nullptr, nullptr);
+    return utf8;
+}
 
 // The system's own words for the errors that have no match among Linux's.
 class Win32Category final : public std::error_category {
@@ -28,12 +39,7 @@ public:
             wide.pop_back();
         if (wide.empty())
             return "system error " + std::to_string(code);
-        std::string utf8(::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                               nullptr, 0, nullptr, nullptr),
-                         '\0');
-        ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(),
-                              static_cast<int>(utf8.size()), nullptr, nullptr);
-        return utf8;
+        return narrowed(wide);
     }
 };
 
@@ -110,21 +116,16 @@ void removeLeftovers(const std::string& folder, const std::string& prefix)
     const HANDLE search = ::FindFirstFileW(widened(folder + "\\" + prefix + "*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
         return;
+    const std::wstring wideFolder = widened(folder + "\\");
     do {
-        const std::wstring wide(found.cFileName);
-        std::string name(::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                               nullptr, nullptr),
-                         '\0');
-        ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), name.data(),
-                              static_cast<int>(name.size()), nullptr, nullptr);
-        const std::optional<unsigned long> process = rewriteFileProcess(name, prefix);
+        const std::optional<unsigned long> process = rewriteFileProcess(narrowed(found.cFileName), prefix);
         if (!process)
             continue;
         const HANDLE running = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(*process));
         if (running)
             ::CloseHandle(running);
         else if (::GetLastError() == ERROR_INVALID_PARAMETER)
-            ::DeleteFileW(widened(folder + "\\" + name).c_str());
+            ::DeleteFileW((wideFolder + found.cFileName).c_str());
     } while (::FindNextFileW(search, &found));
     ::FindClose(search);
 }
@@ -239,12 +240,10 @@ public:
         }
         const std::string::size_type slash = target.find_last_of("\\/");
         const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash);
-        const std::string prefix = rewriteFilePrefix(target);
-        removeLeftovers(folder, prefix);
+        removeLeftovers(folder, rewriteFilePrefix(target));
         const DWORD kept = attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
         for (unsigned attempt = 0;; ++attempt) {
-            created = folder + "\\" + prefix + std::to_string(::GetCurrentProcessId()) + "-" +
-                      std::to_string(attempt) + std::string(rewriteFileEnd);
+            created = folder + "\\" + rewriteFileName(target, ::GetCurrentProcessId(), attempt);
             // Shared for deletion, so that it can be moved into place while it is still open.
             const HANDLE file = ::CreateFileW(widened(created).c_str(), GENERIC_READ | GENERIC_WRITE,
                                               FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,

@@ -35,9 +35,10 @@ ContainerState decodeGzipFile(std::vector<Byte> file)
         throw damaged("the gzip data is cut short or corrupt");
     std::vector<Byte> rest(file.begin() + static_cast<std::ptrdiff_t>(state.consumed), file.end());
     release(file);
+    if (!isMednafenState(state.bytes) && !isSnes9xState(state.bytes))
+        throw FormatError("is a gzip file that holds no save state this program reads");
     ContainerState inner = isMednafenState(state.bytes) ? decodeMednafenState(std::move(state.bytes))
-                           : isSnes9xState(state.bytes) ? decodeSnes9xState(std::move(state.bytes))
-                           : throw FormatError("is a gzip file that holds no save state this program reads");
+                                                        : decodeSnes9xState(std::move(state.bytes));
     inner.layers.push_back(GzipMember{std::move(rest)});
     return inner;
 }
