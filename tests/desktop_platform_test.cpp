@@ -9,6 +9,8 @@
 #include "ui/field_box.h"
 #include "ui/main_window.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QMainWindow>
 #include <QPushButton>
@@ -120,7 +122,8 @@ void DesktopPlatformTest::aWindowAskedToFillTheScreenKeepsTheProgramRunning()
     for (QWidget* window : windows) {
         QVERIFY(window);
         const QSize client = static_cast<QMainWindow*>(window)->centralWidget()->size();
-        for (const Qt::WindowState filling : {Qt::WindowMaximized, Qt::WindowFullScreen}) {
+        // Full screen first, while the window still has its fixed size.
+        for (const Qt::WindowState filling : {Qt::WindowFullScreen, Qt::WindowMaximized}) {
             window->windowHandle()->setWindowStates(filling);
             // A compositor that takes offence ends the connection, and with it this program.
             QVERIFY(displayAnswered());
@@ -139,8 +142,14 @@ void DesktopPlatformTest::aMinimisedEditorComesBackWhenChosen()
     QVERIFY(editor);
     editor->windowHandle()->setWindowStates(Qt::WindowMinimized);  // its title bar's button
     QVERIFY(displayAnswered());
+    QSignalSpy visibility(editor->windowHandle(), &QWindow::visibleChanged);
     QCOMPARE(chooseEditor(main, snes2), editor);  // shown and exposed
     QVERIFY(!editor->isMinimized());
+    // Wayland neither restores a program's minimised window nor tells it that one is: the editor
+    // is mapped anew, which puts it on the screen whatever the compositor did with it.
+    if (QGuiApplication::platformName() == QLatin1String("wayland"))
+        QVERIFY(std::any_of(visibility.begin(), visibility.end(),
+                            [](const QList<QVariant>& shown) { return !shown[0].toBool(); }));
 }
 
 QTEST_MAIN(DesktopPlatformTest)

@@ -223,6 +223,29 @@ TEST(SaveFaultUndo, AFailedCutLeavesTheUndoOnOffer)
     EXPECT_TRUE(readFile(path) == patternBytes(0x10));
 }
 
+// An undo that cut the file back to its old length and then failed to flush is finished by the
+// retry: the bytes past the old end are done, and a file at exactly its old length is no change.
+TEST(SaveFaultUndo, ARetryAfterTheCutFinishesAtTheOldLength)
+{
+    TempDir dir;
+    const std::string path = dir.file("short.sav");
+    writeFile(path, patternBytes(0x10));
+    EditorState state(twoGroups);
+    ASSERT_EQ(state.load(path).kind, Outcome::Kind::Done);
+    state.toggle(0);
+    state.setFieldText(0, "9");
+    ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
+    takeCalls();
+    failCall(FileCall::Flush, 1, EIO);
+    ASSERT_EQ(state.undoSave().kind, Outcome::Kind::Failed);
+    takeCalls();
+    ASSERT_EQ(readFile(path).size(), 0x10u);
+    ASSERT_TRUE(state.canUndoSave());
+    const Outcome retried = state.undoSave();
+    EXPECT_EQ(retried.kind, Outcome::Kind::Done) << retried.message;
+    EXPECT_TRUE(readFile(path) == patternBytes(0x10));
+}
+
 // Without knowing what the save left, a later change by another program could not be told from
 // the save's own: such a save offers no undo.
 TEST_F(SaveFaultTest, ASaveWhoseFileCannotBeLookedAtAfterwardsOffersNoUndo)

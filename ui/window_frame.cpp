@@ -19,14 +19,15 @@ void setFixedFrame(QMainWindow* window, QSize clientPixels, bool minimizeBox)
     window->layout()->setSizeConstraint(QLayout::SetFixedSize);
     window->adjustSize();
     // Where Qt draws the title bar itself (on Wayland) it offers to maximise every window, and a
-    // window that then keeps its fixed size breaks the compositor's rules, which ends the
-    // program. So a window asked to fill the screen may from then on take the size it is given,
-    // the client area staying as it is in its corner; fixing its size again while the compositor
-    // may still hold it maximised would break the same rule.
+    // maximised window must take the size the compositor gives it, or the compositor ends the
+    // program. So a window once maximised may from then on take the size it is given, the client
+    // area staying as it is in its corner; fixing its size again while the compositor may still
+    // hold it maximised would break the same rule. A full-screen window may stay smaller (the
+    // compositor centres it), so it keeps its fixed size.
     window->winId();
     QObject::connect(window->windowHandle(), &QWindow::windowStateChanged, window,
                      [window](Qt::WindowState state) {
-                         if (state != Qt::WindowMaximized && state != Qt::WindowFullScreen)
+                         if (state != Qt::WindowMaximized)
                              return;
                          window->layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
                          window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
