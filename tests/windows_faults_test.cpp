@@ -1,4 +1,7 @@
-// The engine on Windows only: files that another program holds open, sharing them or not.
+// The engine on Windows only: files that another program holds open, sharing them or not, the
+// file times as Windows counts them, and the attributes a rewritten state keeps.
+#include "games/game_editors.h"
+#include "tests/fixture_states.h"
 #include "tests/two_group_save.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +91,59 @@ TEST(Win32FileCalls, AFlushTheSystemRefusesIsAnError)
     std::error_code closing;
     calls.close(file, closing);
     EXPECT_FALSE(closing);
+}
+
+// FAT and exFAT count a file's times in steps of 10 ms or 2 s, so a change there may leave them as
+// they were: such a file's times must be read as coarse, so that its bytes are compared too.
+TEST(Win32FileCalls, FileTimesAreReadInTheirOwnSteps)
+{
+    TempDir folder;
+    const std::string path = folder.file("state.zs1");
+    writeFile(path, patternBytes(64));
+    constexpr std::int64_t ticksFrom1601To1970 = 116'444'736'000'000'000;
+    constexpr std::int64_t seconds = 1'798'761'600;  // 2027-01-01, a whole second
+    const struct {
+        std::int64_t extraTicks;  // of 100 ns
+        bool coarse;
+    } cases[] = {{0, true}, {1, false}, {20'000'000, true}};
+    for (const auto& [extraTicks, coarse] : cases) {
+        SCOPED_TRACE(extraTicks);
+        const std::int64_t ticks = ticksFrom1601To1970 + seconds * 10'000'000 + extraTicks;
+        const HANDLE handle = ::CreateFileW(platformPath(path).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
+                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+        const FILETIME time{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+        ASSERT_TRUE(::SetFileTime(handle, nullptr, nullptr, &time));
+        ::CloseHandle(handle);
+
+        FileCalls& calls = platformFileCalls();
+        std::error_code error;
+        const FileCalls::Handle file = calls.open(path, FileCalls::Opening::Read, error);
+        ASSERT_FALSE(error) << error.message();
+        const FileIdentity identity = calls.identity(file, error);
+        calls.close(file, error);
+        ASSERT_FALSE(error) << error.message();
+        EXPECT_EQ(identity.modified, seconds * 1'000'000'000 + extraTicks * 100);
+        EXPECT_EQ(identity.coarseTimes(), coarse);
+    }
+}
+
+// A compressed state is saved as a new file put in the old one's place: a state the player hid
+// stays hidden.
+TEST(Rewrite, AHiddenStateStaysHiddenAfterItsSave)
+{
+    TempDir folder;
+    const std::string path = folder.file("korvalla.fc0");
+    writeFile(path, fixtureBytes("fceux.fc0"));
+    ASSERT_TRUE(::SetFileAttributesW(platformPath(path).c_str(), FILE_ATTRIBUTE_HIDDEN));
+    EditorState state(gameEditor("Nes1"));
+    ASSERT_EQ(state.load(path).kind, Outcome::Kind::Done);
+    state.setFieldText(0, "7");
+    const Outcome saved = state.save();
+    ASSERT_EQ(saved.kind, Outcome::Kind::Done) << saved.message;
+    const DWORD attributes = ::GetFileAttributesW(platformPath(path).c_str());
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(attributes & FILE_ATTRIBUTE_HIDDEN);
 }
 
 }  // namespace
