@@ -343,7 +343,7 @@ void EditorWindowTest::keepsToItsLayout()
     std::map<QString, Kind> kinds;
     for (const ui::ControlLayout& control : layout.controls) {
         QWidget* widget = child<QWidget>(client, control.name);
-        QCOMPARE(widget->geometry(), control.place.toPixels());
+        QCOMPARE(widget->geometry(), toPixels(control.place));
         QVERIFY2(client->rect().contains(widget->geometry()), control.name);
         const char* type = control.kind == Kind::FieldBox ? "korvalla::ui::FieldBox"
                            : control.kind == Kind::ChoiceList ? "QComboBox"
@@ -1321,7 +1321,7 @@ void EditorWindowTest::paintedFacesShowTheirColour()
             standard.setGeometry(button->geometry());
             standard.setFont(button->font());
             const QColor painted = faceOf(button), plain = faceOf(&standard);
-            const QColor face = control.fore.toQColor();
+            const QColor face = toQColor(control.fore);
             QVERIFY2(distance(painted, face) < distance(plain, face),
                      qPrintable(QString("%1 %2: %3, a standard button %4, the table %5")
                                     .arg(editor.layout.editorId, control.name, painted.name(), plain.name(), face.name())));

@@ -3,7 +3,7 @@
 #include "ui/editor_window.h"
 #include "ui/editors.h"
 #include "ui/field_box.h"
-#include "ui/main_layout.h"
+#include "layouts/main_layout.h"
 #include "ui/main_window.h"
 
 #include <QAction>

@@ -4,6 +4,7 @@
 #include "ui/caption_button.h"
 #include "ui/field_box.h"
 #include "ui/file_names.h"
+#include "ui/look.h"
 #include "ui/program.h"
 #include "ui/screen_reader.h"
 #include "ui/task_bar.h"
@@ -70,7 +71,7 @@ QWidget* makeControl(const ControlLayout& control, QWidget* client)
     }
     }
     widget->setObjectName(QString::fromUtf8(control.name));
-    widget->setGeometry(control.place.toPixels());
+    widget->setGeometry(toPixels(control.place));
     if (control.fontPoints > 0)
         widget->setFont(barbedorFont(control.fontPoints));
     return widget;

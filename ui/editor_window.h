@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/editor_state.h"
-#include "ui/editor_layout.h"
+#include "layouts/editor_layout.h"
 
 #include <QMainWindow>
 

@@ -14,12 +14,13 @@
 
 namespace korvalla::ui {
 
-QColor Colour::toQColor() const
+QColor toQColor(const Colour& colour)
 {
     // Qt's palette has a role for window text only; the others keep their classic values.
-    switch (kind) {
+    using Kind = Colour::Kind;
+    switch (colour.kind) {
     case Kind::Rgb:
-        return QColor::fromRgb(rgb);
+        return QColor::fromRgb(colour.rgb);
     case Kind::WindowText:
         return designPalette().color(QPalette::WindowText);
     case Kind::WindowFrame:
@@ -108,7 +109,7 @@ void paint(QWidget* widget, QPalette::ColorRole role, const Colour& colour)
     if (!colour.isSet())
         return;
     QPalette palette = widget->palette();
-    palette.setColor(role, colour.toQColor());
+    palette.setColor(role, toQColor(colour));
     widget->setPalette(palette);
 }
 

@@ -1,33 +1,26 @@
 #pragma once
 
+#include "layouts/colour.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPalette>
 #include <QRect>
 
-#include <cstdint>
 
 class QWidget;
 
 namespace korvalla::ui {
 
-// A colour as a window table gives it: a fixed RGB value, or one of the system's colour roles,
-// looked up on the platform when the window is built.
-struct Colour {
-    enum class Kind { Unset, Rgb, WindowText, WindowFrame, MenuText, ActiveBorder };
+// The colour as the platform shows it: a system colour's role looked up in the design's palette.
+QColor toQColor(const Colour& colour);
 
-    Kind kind = Kind::Unset;
-    std::uint32_t rgb = 0;
-
-    bool isSet() const { return kind != Kind::Unset; }
-    QColor toQColor() const;
-};
-
-constexpr Colour rgb(std::uint32_t value) { return {Colour::Kind::Rgb, value}; }
-inline constexpr Colour systemWindowText{Colour::Kind::WindowText};
-inline constexpr Colour systemWindowFrame{Colour::Kind::WindowFrame};
-inline constexpr Colour systemMenuText{Colour::Kind::MenuText};
-inline constexpr Colour systemActiveBorder{Colour::Kind::ActiveBorder};
+// The place in logical pixels.
+inline QRect toPixels(const TwipsRect& place)
+{
+    return {place.left / twipsPerPixel, place.top / twipsPerPixel, place.width / twipsPerPixel,
+            place.height / twipsPerPixel};
+}
 
 // The contrast of two colours as WCAG measures it: 1 for the same colour, 21 for black and white.
 double contrastOf(const QColor& a, const QColor& b);
@@ -56,19 +49,6 @@ void keepTextReadable(QWidget* widget, QPalette::ColorRole background, QPalette:
 
 // Fills the widget's background with the colour, when it is set.
 void paintBackground(QWidget* widget, const Colour& colour);
-
-// 15 twips make one logical pixel at 96 dpi.
-inline constexpr int twipsPerPixel = 15;
-
-// A place and size in twips.
-struct TwipsRect {
-    int left, top, width, height;
-
-    QRect toPixels() const
-    {
-        return {left / twipsPerPixel, top / twipsPerPixel, width / twipsPerPixel, height / twipsPerPixel};
-    }
-};
 
 // Barbedor T, bold italic, at the given point size; where it is not installed, Liberation Serif
 // Bold Italic stands in.

@@ -2,7 +2,8 @@
 
 #include "ui/editor_window.h"
 #include "ui/editors.h"
-#include "ui/main_layout.h"
+#include "layouts/main_layout.h"
+#include "ui/look.h"
 #include "ui/program.h"
 #include "ui/window_frame.h"
 
@@ -29,7 +30,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    label->setGeometry(layout.labelPlace.toPixels());
+    label->setGeometry(toPixels(layout.labelPlace));
     label->setFont(barbedorFont(layout.labelFontPoints));
     paintBackground(label, layout.labelBack);
     paint(label, QPalette::WindowText, layout.labelFore);
@@ -39,7 +40,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
         box->setObjectName(picture.name);
         box->setPixmap(QPixmap(QString::fromUtf8(picture.image)));
         box->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        box->setGeometry(picture.place.toPixels());
+        box->setGeometry(toPixels(picture.place));
         paintBackground(box, picture.back);
     }
 

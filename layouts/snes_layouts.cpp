@@ -1,4 +1,4 @@
-#include "ui/editor_layout.h"
+#include "layouts/editor_layout.h"
 
 namespace korvalla::ui {
 

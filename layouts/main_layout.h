@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/look.h"
+#include "layouts/colour.h"
 
 #include <vector>
 

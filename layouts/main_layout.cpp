@@ -1,4 +1,4 @@
-#include "ui/main_layout.h"
+#include "layouts/main_layout.h"
 
 namespace korvalla::ui {
 

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "ui/look.h"
-
-#include <QString>
+#include "layouts/colour.h"
 
 #include <vector>
 
