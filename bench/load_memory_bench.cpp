@@ -4,7 +4,7 @@
 //   load_memory_bench [LOADS]
 #include "tests/window_helpers.h"
 #include "ui/editor_window.h"
-#include "ui/editors.h"
+#include "layouts/editors.h"
 
 #include <QAction>
 #include <QApplication>

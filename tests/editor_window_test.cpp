@@ -2,7 +2,7 @@
 #include "tests/test_files.h"
 #include "tests/window_helpers.h"
 #include "ui/editor_window.h"
-#include "ui/editors.h"
+#include "layouts/editors.h"
 #include "ui/field_box.h"
 #include "ui/file_names.h"
 #include "ui/look.h"

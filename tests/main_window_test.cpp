@@ -1,7 +1,7 @@
 #include "tests/test_files.h"
 #include "tests/window_helpers.h"
 #include "ui/editor_window.h"
-#include "ui/editors.h"
+#include "layouts/editors.h"
 #include "ui/field_box.h"
 #include "layouts/main_layout.h"
 #include "ui/main_window.h"

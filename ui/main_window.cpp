@@ -1,7 +1,7 @@
 #include "ui/main_window.h"
 
 #include "ui/editor_window.h"
-#include "ui/editors.h"
+#include "layouts/editors.h"
 #include "layouts/main_layout.h"
 #include "ui/look.h"
 #include "ui/program.h"

@@ -1,4 +1,4 @@
-#include "ui/editors.h"
+#include "layouts/editors.h"
 
 #include "games/game_editors.h"
 
