@@ -8,6 +8,11 @@ namespace korvalla {
 
 namespace {
 
+bool sameBytes(const std::vector<Byte>& a, std::span<const Byte> b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+
 // Removes the new file on every path that does not put it in place.
 class NewFile {
 public:
@@ -46,7 +51,7 @@ void requireUnchanged(const std::string& path, const ReadFile& read)
 {
     SaveStateFile file = SaveStateFile::openToRead(path);
     const std::optional<FileIdentity> now = file.identity();
-    if (now && *now == read.identity && (!now->coarseTimes() || std::ranges::equal(file.readAll(), read.bytes))) {
+    if (now && *now == read.identity && (!now->coarseTimes() || sameBytes(file.readAll(), read.bytes))) {
         file.close();
         return;
     }

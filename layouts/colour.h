@@ -21,6 +21,25 @@ inline constexpr Colour systemWindowFrame{Colour::Kind::WindowFrame};
 inline constexpr Colour systemMenuText{Colour::Kind::MenuText};
 inline constexpr Colour systemActiveBorder{Colour::Kind::ActiveBorder};
 
+// The value a colour had in the light scheme the design was drawn with: a system colour's classic
+// value, which a platform may show in its own scheme's colour instead.
+constexpr std::uint32_t designRgb(const Colour& colour)
+{
+    switch (colour.kind) {
+    case Colour::Kind::Rgb:
+        return colour.rgb;
+    case Colour::Kind::WindowFrame:
+        return 0x646464;
+    case Colour::Kind::ActiveBorder:
+        return 0xB4B4B4;
+    case Colour::Kind::WindowText:
+    case Colour::Kind::MenuText:
+    case Colour::Kind::Unset:
+        break;
+    }
+    return 0x000000;
+}
+
 // 15 twips make one logical pixel at 96 dpi.
 inline constexpr int twipsPerPixel = 15;
 

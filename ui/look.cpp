@@ -17,22 +17,11 @@ namespace korvalla::ui {
 QColor toQColor(const Colour& colour)
 {
     // Qt's palette has a role for window text only; the others keep their classic values.
-    using Kind = Colour::Kind;
-    switch (colour.kind) {
-    case Kind::Rgb:
-        return QColor::fromRgb(colour.rgb);
-    case Kind::WindowText:
+    if (!colour.isSet())
+        return {};
+    if (colour.kind == Colour::Kind::WindowText)
         return designPalette().color(QPalette::WindowText);
-    case Kind::WindowFrame:
-        return QColor(0x64, 0x64, 0x64);
-    case Kind::MenuText:
-        return QColor(0x00, 0x00, 0x00);
-    case Kind::ActiveBorder:
-        return QColor(0xB4, 0xB4, 0xB4);
-    case Kind::Unset:
-        break;
-    }
-    return {};
+    return QColor::fromRgb(designRgb(colour));
 }
 
 // The contrast of two colours as WCAG measures it: 1 for the same colour, 21 for black and white.

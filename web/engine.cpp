@@ -1,0 +1,89 @@
+// The engine as the page calls it, through embind: an editor per window, and the files the page
+// hands the engine (core/browser_files.h).
+#include "core/browser_files.h"
+#include "core/editor_state.h"
+#include "games/game_editors.h"
+#include "web/describe.h"
+
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+namespace korvalla::web {
+
+namespace {
+
+using emscripten::val;
+
+val outcomeOf(const Outcome& outcome)
+{
+    val result = val::object();
+    result.set("kind", outcome.kind == Outcome::Kind::Done     ? "done"
+                       : outcome.kind == Outcome::Kind::Failed ? "failed"
+                                                               : "skipped");
+    result.set("message", outcome.message);
+    return result;
+}
+
+// One editor window's state.
+class Editor {
+public:
+    explicit Editor(const std::string& id) : state_(gameEditor(id)) {}
+
+    val load(const std::string& name) { return outcomeOf(state_.load(name, MissingFile::Refuse)); }
+    val save() { return outcomeOf(state_.save()); }
+    val undoSave() { return outcomeOf(state_.undoSave()); }
+    bool canUndoSave() const { return state_.canUndoSave(); }
+    std::string currentPath() const { return state_.currentPath(); }
+    std::string format() const { return state_.format(); }
+    std::string fieldText(std::size_t field) const { return state_.fieldText(field); }
+    void setFieldText(std::size_t field, const std::string& text) { state_.setFieldText(field, text); }
+    std::string cheatCaption(std::size_t cheat) const { return state_.cheatCaption(cheat); }
+    void toggle(std::size_t cheat) { state_.toggle(cheat); }
+    std::string chosenText() const { return state_.chosenText(); }
+    void choose(const std::string& text) { state_.choose(text); }
+
+private:
+    EditorState state_;
+};
+
+void putFile(const std::string& name, const val& bytes, double modifiedMilliseconds)
+{
+    std::vector<Byte> copy(bytes["length"].as<std::size_t>());
+    val(emscripten::typed_memory_view(copy.size(), copy.data())).call<void>("set", bytes);
+    putBrowserFile(name, std::move(copy), static_cast<std::int64_t>(modifiedMilliseconds) * 1'000'000);
+}
+
+// A copy of the file's bytes as a Uint8Array; null where there is no such file.
+val fileBytes(const std::string& name)
+{
+    const std::vector<Byte>* bytes = browserFile(name);
+    if (!bytes)
+        return val::null();
+    return val(emscripten::typed_memory_view(bytes->size(), bytes->data())).call<val>("slice");
+}
+
+}  // namespace
+
+EMSCRIPTEN_BINDINGS(korvalla)
+{
+    emscripten::function("describeWindows", &describeWindows);
+    emscripten::function("putFile", &putFile);
+    emscripten::function("fileBytes", &fileBytes);
+    emscripten::function("dropFile", &dropBrowserFile);
+    emscripten::class_<Editor>("Editor")
+        .constructor<const std::string&>()
+        .function("load", &Editor::load)
+        .function("save", &Editor::save)
+        .function("undoSave", &Editor::undoSave)
+        .function("canUndoSave", &Editor::canUndoSave)
+        .function("currentPath", &Editor::currentPath)
+        .function("format", &Editor::format)
+        .function("fieldText", &Editor::fieldText)
+        .function("setFieldText", &Editor::setFieldText)
+        .function("cheatCaption", &Editor::cheatCaption)
+        .function("toggle", &Editor::toggle)
+        .function("chosenText", &Editor::chosenText)
+        .function("choose", &Editor::choose);
+}
+
+}  // namespace korvalla::web

@@ -1,0 +1,334 @@
+// One editor window, built from its game's table and its window's layout as the desktop builds it,
+// over the engine's editor state for that game.
+import { showBox } from './boxes.js';
+import { chooseFile, droppedFile } from './files.js';
+import { MenuBar } from './menus.js';
+import { WindowFrame } from './window_frame.js';
+
+const programTitle = 'Korvalla Editor';
+
+// Whether an edit from `before` to `after` keeps to a field box's one typed character: a loaded
+// value may be longer, and may be shortened, but not lengthened.
+export function keepsToOneTypedCharacter(before, after) {
+  if (after.length <= 1) return true;
+  if (after.length >= before.length) return false;
+  let prefix = 0;
+  while (prefix < after.length && after[prefix] === before[prefix]) prefix += 1;
+  return after.slice(prefix) === before.slice(before.length - (after.length - prefix));
+}
+
+export class EditorWindow {
+  constructor(engine, description, { twipsPerPixel, armedMarker, onExit }) {
+    this.engine = engine;
+    this.game = description;
+    this.layout = description.layout;
+    this.twips = twipsPerPixel;
+    this.armedMarker = armedMarker;
+    this.state = new engine.Editor(description.id);
+    this.file = null;  // the ChosenFile loaded, if any
+    this.busy = false;
+
+    const layout = this.layout;
+    this.frame = new WindowFrame({
+      id: description.id,
+      title: description.caption,
+      icon: layout.icon,
+      client: { width: Math.trunc(layout.width / this.twips), height: Math.trunc(layout.height / this.twips) },
+      background: layout.background,
+      minimizeBox: layout.minimizeBox,
+      centred: layout.centred,
+    });
+    this.frame.element.dataset.editor = description.id;
+    this.buildMenus(onExit);
+    this.buildControls();
+    this.bindToTable();
+    this.takeDrops();
+    this.frame.element.addEventListener('keydown', (event) => this.onKey(event));
+  }
+
+  get element() { return this.frame.element; }
+
+  open() {
+    const first = !this.frame.element.isConnected;
+    this.frame.show();
+    if (first) this.control(this.layout.tabOrder[0]).focus();
+    else this.frame.focusInside();
+  }
+
+  close() {
+    this.frame.close();
+    this.state.delete();
+  }
+
+  buildMenus(onExit) {
+    const layout = this.layout;
+    const entries = [{
+      text: '&File', name: layout.fileMenu, items: [
+        { text: '&Load', name: layout.loadEntry, shortcut: 'Ctrl+O', action: () => this.loadFile() },
+        { text: '&Undo Save', name: layout.undoEntry, enabled: () => this.state.canUndoSave(), action: () => this.undoSave() },
+        { text: 'E&xit', name: layout.exitEntry, action: onExit },
+      ],
+    }];
+    if (this.game.helpText !== null)
+      entries.push({ text: 'Help!', name: layout.helpEntry, action: () => this.showHelp() });
+    this.menus = new MenuBar(entries, { label: this.game.caption });
+    this.frame.menuSlot.append(this.menus.element);
+  }
+
+  buildControls() {
+    const client = this.frame.clientArea;
+    const byName = new Map(this.layout.controls.map((c) => [c.name, c]));
+    // The focusable controls in the layout's tab order, then the rest; labels beneath them all.
+    const ordered = [...this.layout.tabOrder.map((n) => byName.get(n)),
+      ...this.layout.controls.filter((c) => !this.layout.tabOrder.includes(c.name))];
+    this.controls = new Map();
+    for (const control of ordered) {
+      const element = this.makeControl(control);
+      this.controls.set(control.name, element);
+      client.append(element);
+    }
+  }
+
+  makeControl(control) {
+    let element;
+    switch (control.kind) {
+      case 'fieldBox':
+        element = document.createElement('input');
+        element.type = 'text';
+        element.className = 'field-box';
+        element.autocomplete = 'off';
+        element.spellcheck = false;
+        element.setAttribute('inputmode', 'numeric');
+        break;
+      case 'label':
+      case 'transparentLabel':
+        element = document.createElement('div');
+        element.className = 'label';
+        element.textContent = control.text;
+        element.setAttribute('aria-hidden', 'true');  // each box and list is named by its label
+        break;
+      case 'button':
+      case 'graphicalButton':
+        element = document.createElement('button');
+        element.type = 'button';
+        element.className = control.kind === 'button' ? 'button' : 'button graphical';
+        element.textContent = control.text;
+        break;
+      case 'choiceList':
+        element = document.createElement('select');
+        element.className = 'choice-list';
+        element.setAttribute('aria-label', control.text);
+        break;
+      default:
+        throw new Error(`no such kind of control: ${control.kind}`);
+    }
+    element.dataset.control = control.name;
+    const [left, top, width, height] = control.place.map((t) => Math.trunc(t / this.twips));
+    Object.assign(element.style, { left: `${left}px`, top: `${top}px`, width: `${width}px`, height: `${height}px` });
+    if (control.fontPoints > 0) {
+      element.classList.add('design-font');
+      element.style.fontSize = `${control.fontPoints}pt`;
+    }
+    const background = control.kind === 'graphicalButton' ? control.fore : control.back;
+    if (background && control.kind !== 'transparentLabel') element.style.backgroundColor = background;
+    if (control.fore && control.kind !== 'graphicalButton') element.style.color = control.fore;
+    return element;
+  }
+
+  control(name) {
+    const element = this.controls.get(name);
+    if (!element) throw new Error(`the layout has no control ${name}`);
+    return element;
+  }
+
+  bindToTable() {
+    this.fieldBoxes = this.game.fields.map((field) => {
+      const box = this.control(field.control);
+      box.setAttribute('aria-label', field.label);
+      let remembered = '';
+      box.addEventListener('input', () => {
+        if (keepsToOneTypedCharacter(remembered, box.value)) remembered = box.value;
+        else box.value = remembered;
+      });
+      box.remember = (text) => { remembered = text; box.value = text; };
+      return box;
+    });
+    this.cheatButtons = this.game.cheats.map((cheat, index) => {
+      const button = this.control(cheat.control);
+      button.setAttribute('aria-label', cheat.name);
+      button.addEventListener('click', () => {
+        this.state.toggle(index);
+        this.showCheatCaption(index);
+      });
+      this.showCheatCaption(index, button);
+      return button;
+    });
+    if (this.game.choice) {
+      const list = this.control(this.game.choice.control);
+      for (const text of this.game.choice.entries) list.append(new Option(text, text));
+      list.selectedIndex = -1;
+      list.addEventListener('change', () => this.state.choose(list.value));
+    }
+    this.control(this.layout.saveButton).addEventListener('click', () => this.save());
+  }
+
+  showCheatCaption(index, button = this.cheatButtons[index]) {
+    const caption = this.state.cheatCaption(index);
+    button.textContent = caption;
+    button.setAttribute('aria-pressed', String(caption === this.armedMarker));
+  }
+
+  onKey(event) {
+    const key = event.key.toLowerCase();
+    if ((event.ctrlKey || event.metaKey) && !event.altKey && (key === 'o' || key === 's')) {
+      event.preventDefault();
+      if (key === 'o') this.loadFile();
+      else this.save();
+    } else if (event.altKey && !event.ctrlKey && key.length === 1 && this.menus.openByLetter(key)) {
+      event.preventDefault();
+    }
+  }
+
+  takeDrops() {
+    const element = this.frame.element;
+    element.addEventListener('dragover', (event) => {
+      if ([...event.dataTransfer.items].some((item) => item.kind === 'file')) {
+        event.preventDefault();
+        event.dataTransfer.dropEffect = 'copy';
+      }
+    });
+    element.addEventListener('drop', (event) => {
+      event.preventDefault();
+      const taking = droppedFile(event.dataTransfer);
+      this.run(async () => {
+        const file = await taking;
+        if (file) await this.load(file);
+      });
+    });
+  }
+
+  // One action at a time: a second Save! while the first writes would race it.
+  async run(action) {
+    if (this.busy) return;
+    this.busy = true;
+    try {
+      await action();
+    } catch (error) {
+      await this.showFailure(`Could not finish: ${error.message}`);
+    } finally {
+      this.busy = false;
+    }
+  }
+
+  loadFile() {
+    return this.run(async () => {
+      const file = await chooseFile();
+      if (!file) {
+        this.state.load('');  // as the desktop's cancelled dialog: no file is current
+        this.file = null;
+        return;
+      }
+      await this.load(file);
+    });
+  }
+
+  // Loads the chosen file (a ChosenFile) into the editor.
+  async load(file) {
+    const previous = this.file;
+    this.file = null;
+    let read;
+    try {
+      read = await file.read();
+    } catch (error) {
+      this.clearBoxes();
+      this.state.load('');
+      await this.showFailure(`Could not open "${file.name}": ${error.message}`);
+      return;
+    }
+    if (previous && previous.name !== file.name) this.engine.dropFile(previous.name);
+    this.engine.putFile(file.name, read.bytes, read.modified);
+    const outcome = this.state.load(file.name);
+    if (outcome.kind === 'failed') {
+      this.engine.dropFile(file.name);
+      this.clearBoxes();
+      await this.showFailure(outcome.message);
+      return;
+    }
+    this.file = file;
+    this.fieldBoxes.forEach((box, i) => box.remember(this.state.fieldText(i)));
+  }
+
+  clearBoxes() {
+    for (const box of this.fieldBoxes) box.remember('');
+  }
+
+  // The file as it is now, for the engine to check against before it writes: a file written in
+  // place may have been changed by another program since.
+  async refresh() {
+    if (!this.file || !this.file.inPlace) return;
+    const { bytes, modified } = await this.file.read();
+    this.engine.putFile(this.file.name, bytes, modified);
+  }
+
+  save() {
+    return this.run(async () => {
+      this.fieldBoxes.forEach((box, i) => this.state.setFieldText(i, box.value));
+      await this.refresh();
+      const outcome = this.state.save();
+      if (outcome.kind === 'failed') {
+        await this.showFailure(outcome.message);
+        return;
+      }
+      if (outcome.kind !== 'done') return;
+      const how = await this.writeBack('Could not write to');
+      if (how) await showBox({ title: this.game.caption, text: 'Saved!', details: this.savedFileText(how), icon: 'warning' });
+    });
+  }
+
+  undoSave() {
+    return this.run(async () => {
+      await this.refresh();
+      const outcome = this.state.undoSave();
+      if (outcome.kind === 'failed') {
+        await this.showFailure(outcome.message);
+        return;
+      }
+      if (outcome.kind !== 'done') return;
+      const how = await this.writeBack('Could not write to');
+      if (how) await showBox({ title: this.game.caption, text: 'The last save was undone.', details: this.savedFileText(how), icon: 'information' });
+    });
+  }
+
+  // Writes what the engine left in its copy back to the player's file; says how, or shows why not.
+  async writeBack(failure) {
+    const name = this.file.name;
+    try {
+      const how = await this.file.write(this.engine.fileBytes(name));
+      if (how === 'in place') await this.refresh();
+      return how;
+    } catch (error) {
+      // The engine's copy no longer matches the file: the file as it is now stands, and the undo
+      // of a save that never reached it is not offered.
+      await this.refresh().catch(() => {});
+      await this.showFailure(`${failure} "${name}": ${error.message}`);
+      return null;
+    }
+  }
+
+  // The file's name and, for an emulator's state, its format; for a download, where it went.
+  savedFileText(how) {
+    const format = this.state.format();
+    let text = format ? `${this.file.name}\n(${format} save state)` : this.file.name;
+    if (how === 'download')
+      text += `\nThis browser cannot write into the file itself: the result was downloaded as "${this.file.name}".`;
+    return text;
+  }
+
+  showHelp() {
+    return showBox({ title: programTitle, text: this.game.helpText });
+  }
+
+  showFailure(message) {
+    return showBox({ title: this.game.caption, text: message, icon: 'critical' });
+  }
+}
