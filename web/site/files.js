@@ -80,14 +80,14 @@ export async function chooseFile() {
 }
 
 // The one file a drop carries, with its handle where the browser gives one; null for anything else.
+// Both are asked for at once: the drop's items can be read only while its event is handled.
 export async function droppedFile(dataTransfer) {
   const items = [...dataTransfer.items].filter((item) => item.kind === 'file');
   if (items.length !== 1) return null;
-  if (items[0].getAsFileSystemHandle) {
-    const handle = await items[0].getAsFileSystemHandle();
-    if (!handle || handle.kind !== 'file') return null;
-    return new ChosenFile(handle.name, { handle });
-  }
   const file = items[0].getAsFile();
+  const asking = items[0].getAsFileSystemHandle ? items[0].getAsFileSystemHandle() : Promise.resolve(null);
+  const handle = await asking.catch(() => null);
+  if (handle && handle.kind === 'file') return new ChosenFile(handle.name, { handle });
+  if (handle && handle.kind !== 'file') return null;  // a folder
   return file ? new ChosenFile(file.name, { file }) : null;
 }

@@ -1,0 +1,328 @@
+// The browser edition in one of Debian's browsers, driven by keyboard as a player would: every
+// editor loads every kind of state of its console, is edited through its controls in their tab
+// order, saves, and the bytes must be those the native engine writes for the same edits; the undo
+// gives the original bytes back. Also: refusals with the native engine's messages, the windows'
+// geometry against their layouts, an accessibility check (axe-core), writing in place through the
+// origin-private file system where the browser has it, and the page working offline.
+// Usage: node browser_test.mjs BROWSER SITE-FOLDER SERVER EDIT-STATE FIXTURES WORK
+import { spawn, spawnSync } from 'node:child_process';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { join } from 'node:path';
+import { openBrowser } from './drivers.mjs';
+
+const [browserName, site, serve, editState, fixtures, work] = process.argv.slice(2);
+const require = createRequire(import.meta.url);
+const failures = [];
+let passed = 0;
+
+function fail(name, message) {
+  failures.push(`${name}: ${message}`);
+  console.error(`FAIL ${browserName} ${name}: ${message}`);
+}
+function check(name, condition, message) {
+  if (!condition) throw new Error(message);
+}
+
+// The site, served as `make run-web` serves it.
+const server = spawn('python3', [serve, site, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+const address = await new Promise((resolve, reject) => {
+  server.stdout.on('data', (data) => {
+    const found = /http:\/\/127\.0\.0\.1:\d+\//.exec(String(data));
+    if (found) resolve(found[0]);
+  });
+  server.on('exit', () => reject(new Error('the server ended')));
+});
+
+const browser = await openBrowser(browserName, { profile: join(work, 'profile') });
+const evaluate = (fn, ...args) => browser.evaluate(fn, ...args);
+
+async function waitFor(what, condition, seconds = 10) {
+  const end = Date.now() + seconds * 1000;
+  for (;;) {
+    const value = await condition();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`${what} did not happen within ${seconds} s`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+const ready = () => evaluate(() => document.documentElement.dataset.ready === 'true');
+
+// The box shown now: { title, text, icon } or null.
+const shownBox = () => evaluate(() => {
+  const box = document.querySelector('dialog.box[open]');
+  if (!box) return null;
+  const icon = box.querySelector('.box-icon');
+  return { title: box.querySelector('.title-bar').textContent, text: [...box.querySelectorAll('.box-text p')].map((p) => p.textContent),
+    icon: icon ? icon.className.replace(/.*box-icon-/, '') : 'none', focused: box.contains(document.activeElement) };
+});
+async function answerBox(what) {
+  const box = await waitFor(`the ${what} box`, shownBox);
+  check(what, box.focused, `the ${what} box did not have the focus`);
+  await browser.keys('Enter');
+  // Gone from the page once its close has been handled, and the focus given back.
+  await waitFor(`the ${what} box closing`, () => evaluate(() => !document.querySelector('dialog.box')));
+  return box;
+}
+const focusedControl = () => evaluate(() => {
+  const active = document.activeElement;
+  return active && active.dataset ? { control: active.dataset.control || null, editor: active.closest('[data-editor]')?.dataset.editor || null,
+    tag: active.tagName.toLowerCase(), pressed: active.getAttribute('aria-pressed') } : null;
+});
+
+const base64 = (bytes) => Buffer.from(bytes).toString('base64');
+const nativeEdit = (id, name, bytes, edits) => {
+  const folder = join(work, 'native');
+  mkdirSync(folder, { recursive: true });
+  writeFileSync(join(folder, name), bytes);
+  const run = spawnSync(editState, [id, name, ...edits], { cwd: folder, encoding: 'utf8' });
+  return { status: run.status, message: run.stderr.trim(), bytes: run.status === 0 ? readFileSync(join(folder, name)) : null };
+};
+
+async function openEditor(id) {
+  await evaluate((editor) => window.korvalla.openEditor(editor), id);
+  await waitFor(`the ${id} editor`, () => evaluate((editor) => !!document.querySelector(`[data-editor="${editor}"]:not([hidden])`), id));
+}
+// Drops a file on the editor's window, as from a file manager.
+async function dropFile(id, name, bytes) {
+  await evaluate((editor, file, data) => {
+    const binary = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([binary], file, { type: 'application/octet-stream' }));
+    const target = document.querySelector(`[data-editor="${editor}"] .client`);
+    target.dispatchEvent(new DragEvent('dragover', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    target.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, id, name, base64(bytes));
+}
+const loaded = (id) => evaluate((editor) => { const e = window.korvalla.editors.get(editor); return !!e && !!e.file && !e.busy; }, id);
+const engineBytes = (id) => evaluate((editor) => {
+  const e = window.korvalla.editors.get(editor);
+  const bytes = e.engine.fileBytes(e.file.name);
+  let text = '';
+  for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+  return btoa(text);
+}, id).then((data) => Buffer.from(data, 'base64'));
+
+// Walks the editor's tab order from its first control by keyboard, typing a digit into each field
+// box, arming each cheat and choosing the list's first entry; gives the edits as edit_state takes them.
+async function editByKeyboard(id, description) {
+  await evaluate((editor) => { const e = window.korvalla.editors.get(editor); e.control(e.layout.tabOrder[0]).focus(); }, id);
+  const edits = [];
+  for (let step = 0; step < description.layout.tabOrder.length; step += 1) {
+    const focused = await focusedControl();
+    check('tab order', focused && focused.control === description.layout.tabOrder[step],
+      `step ${step} of the tab order reached ${JSON.stringify(focused)}, not ${description.layout.tabOrder[step]}`);
+    const field = description.fields.findIndex((f) => f.control === focused.control);
+    const cheat = description.cheats.find((c) => c.control === focused.control);
+    if (field >= 0) {
+      const digit = String((field * 3 + 4) % 10);
+      await browser.keys('Control+a', digit);
+      edits.push(`${focused.control}=${digit}`);
+    } else if (cheat) {
+      await browser.keys(' ');
+      edits.push(focused.control);
+    } else if (description.choice && focused.control === description.choice.control) {
+      await browser.keys('ArrowDown');
+      const chosen = await evaluate(() => document.activeElement.value);
+      check('list', chosen === description.choice.entries[0], `ArrowDown chose "${chosen}"`);
+      edits.push(`${focused.control}=${chosen}`);
+    }
+    await browser.keys('Tab');
+  }
+  return edits;
+}
+
+await browser.goto(address);
+await waitFor('the page', ready);
+
+async function exitEditors() {
+  await browser.keys('Alt+f', 'x');
+  await waitFor('the editors closing', () => evaluate(() => window.korvalla.editors.size === 0));
+}
+
+// Each case: [name, test].
+const cases = [];
+const editors = await evaluate(() => window.korvalla.windows.editors);
+const plainNes = Buffer.alloc(0x2800, 0).map((_, i) => (i * 7 + 3) & 0xff);
+const plainSnes = Buffer.alloc(0xC13 + 0x20000, 0).map((_, i) => (i * 5 + 1) & 0xff);
+const states = [
+  ['nesticle.ss0', 'NES', plainNes, ''], ['zsnes.zs1', 'SNES', plainSnes, ''],
+  ['fceux.fc0', 'NES', null, 'FCEUX'], ['mednafen-nes.mc0', 'NES', null, 'Mednafen'],
+  ['nestopia-core.nst', 'NES', null, 'Nestopia'], ['retroarch-nestopia.state', 'NES', null, 'RetroArch with Nestopia'],
+  ['fceumm-core.fcs', 'NES', null, 'FCEUmm'], ['mednafen-snes.mca', 'SNES', null, 'Mednafen'],
+  ['mednafen-snes-faust.mca', 'SNES', null, 'Mednafen'], ['retroarch-bsnes-mercury.state', 'SNES', null, 'RetroArch with bsnes-mercury'],
+  ['snes9x.000', 'SNES', null, 'snes9x'], ['retroarch-snes9x.state', 'SNES', null, 'RetroArch with snes9x'],
+].map(([name, console, bytes, format]) => ({ name, console, bytes: bytes ?? readFileSync(join(fixtures, name)), format }));
+const consoleOf = (editor) => (editor.id.startsWith('Snes') ? 'SNES' : 'NES');
+
+for (const editor of editors) {
+  for (const state of states.filter((s) => s.console === consoleOf(editor))) {
+    cases.push([`${editor.id} edits ${state.name}`, async () => {
+      await openEditor(editor.id);
+      await dropFile(editor.id, state.name, state.bytes);
+      await waitFor('the load', () => loaded(editor.id));
+      const edits = await editByKeyboard(editor.id, editor);
+      await browser.keys('Control+s');
+      const saved = await answerBox('Saved!');
+      check('box', saved.title === editor.caption && saved.text[0] === 'Saved!' && saved.icon === 'warning', `the box was ${JSON.stringify(saved)}`);
+      check('box', saved.text[1].startsWith(state.format ? `${state.name}\n(${state.format} save state)` : state.name), `the box named ${JSON.stringify(saved.text[1])}`);
+      const focused = await focusedControl();
+      check('focus', focused && focused.editor === editor.id, `the focus went to ${JSON.stringify(focused)} after the box`);
+      const native = nativeEdit(editor.id, state.name, state.bytes, edits);
+      check('native', native.status === 0, `the native engine failed: ${native.message}`);
+      const written = await engineBytes(editor.id);
+      check('bytes', written.equals(native.bytes), `the page wrote ${written.length} bytes that differ from the native engine's ${native.bytes.length}`);
+      await browser.keys('Alt+f', 'u');
+      const undone = await answerBox('undo');
+      check('undo', undone.text[0] === 'The last save was undone.', `the undo said ${JSON.stringify(undone)}`);
+      check('undo', (await engineBytes(editor.id)).equals(state.bytes), 'the undo did not give back the original bytes');
+      await exitEditors();
+    }]);
+  }
+}
+
+// Refusals, in the native engine's words.
+for (const [name, editorId, bytes] of [
+  ['a SNES state in a NES editor', 'Nes1', readFileSync(join(fixtures, 'snes9x.000'))],
+  ['a NES state in a SNES editor', 'Snes2', readFileSync(join(fixtures, 'retroarch-nestopia.state'))],
+  ['a damaged state', 'Nes2', readFileSync(join(fixtures, 'fceux.fc0')).subarray(0, 400)],
+]) {
+  cases.push([`${name} is refused`, async () => {
+    const file = 'refused.state';
+    await openEditor(editorId);
+    await dropFile(editorId, file, bytes);
+    const box = await answerBox('refusal');
+    const native = nativeEdit(editorId, file, bytes, []);
+    check('native', native.status === 1, 'the native engine took the file');
+    check('message', box.icon === 'critical' && box.text[0] === native.message, `the box said ${JSON.stringify(box.text)}, the native engine "${native.message}"`);
+    check('state', !(await loaded(editorId)), 'the refused file became the current one');
+    await exitEditors();
+  }]);
+}
+
+// The windows as their layouts place them, in pixels.
+cases.push(['every window keeps to its layout', async () => {
+  for (const editor of editors) {
+    await openEditor(editor.id);
+    const boxes = await evaluate((id) => {
+      const client = document.querySelector(`[data-editor="${id}"] .client`);
+      const origin = client.getBoundingClientRect();
+      const controls = {};
+      for (const element of client.querySelectorAll('[data-control]')) {
+        const r = element.getBoundingClientRect();
+        controls[element.dataset.control] = [r.left - origin.left, r.top - origin.top, r.width, r.height].map(Math.round);
+      }
+      return { client: [Math.round(origin.width), Math.round(origin.height)], controls };
+    }, editor.id);
+    const px = (t) => Math.trunc(t / 15);
+    check('client', boxes.client.join() === [px(editor.layout.width), px(editor.layout.height)].join(), `${editor.id}'s client area is ${boxes.client}`);
+    for (const control of editor.layout.controls)
+      check('control', (boxes.controls[control.name] || []).join() === control.place.map(px).join(),
+        `${editor.id}'s ${control.name} is at ${boxes.controls[control.name]}, not ${control.place.map(px)}`);
+  }
+  await exitEditors();
+}]);
+
+// axe-core finds nothing wrong with the main window, an editor of each kind, or a box.
+cases.push(['the page passes an accessibility check', async () => {
+  const axe = readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
+  await evaluate((source) => { (0, eval)(source); }, axe);
+  const audit = () => evaluate(async () => {
+    const result = await window.axe.run(document, { resultTypes: ['violations'] });
+    return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+  });
+  const found = [...await audit()];
+  for (const editor of editors) {
+    await openEditor(editor.id);
+    found.push(...await audit());
+  }
+  await browser.keys('Alt+f', 'x');
+  await evaluate(() => document.querySelector('[data-name="note"]').click());
+  await waitFor('the notes box', shownBox);
+  found.push(...await audit());
+  await browser.keys('Enter');
+  check('axe', found.length === 0, [...new Set(found)].join('; '));
+}]);
+
+// Where the browser offers the origin-private file system's writable files, a save writes the
+// file itself, and its undo too; a file changed since is not undone.
+const hasWritableFiles = await evaluate(async () => !!(navigator.storage && navigator.storage.getDirectory &&
+  window.FileSystemFileHandle && 'createWritable' in FileSystemFileHandle.prototype));
+if (hasWritableFiles) {
+  cases.push(['a save writes the file in place, and its undo too', async () => {
+    const state = states.find((s) => s.name === 'retroarch-snes9x.state');
+    const editor = editors.find((e) => e.id === 'Snes2');
+    await openEditor('Snes2');
+    const opfs = (script, ...args) => evaluate(script, ...args);
+    await opfs(async (name, data) => {
+      const folder = await navigator.storage.getDirectory();
+      const handle = await folder.getFileHandle(name, { create: true });
+      const writable = await handle.createWritable();
+      await writable.write(Uint8Array.from(atob(data), (c) => c.charCodeAt(0)));
+      await writable.close();
+      const { ChosenFile } = await import('./files.js');
+      await window.korvalla.editors.get('Snes2').load(new ChosenFile(name, { handle }));
+    }, state.name, base64(state.bytes));
+    await waitFor('the load', () => loaded('Snes2'));
+    const edits = await editByKeyboard('Snes2', editor);
+    await browser.keys('Control+s');
+    const saved = await answerBox('Saved!');
+    check('box', !saved.text[1].includes('downloaded'), `a save in place said ${JSON.stringify(saved.text)}`);
+    const inFile = async () => Buffer.from(await opfs(async (name) => {
+      const file = await (await (await navigator.storage.getDirectory()).getFileHandle(name)).getFile();
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      let text = '';
+      for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+      return btoa(text);
+    }, state.name), 'base64');
+    check('bytes', (await inFile()).equals(nativeEdit('Snes2', state.name, state.bytes, edits).bytes), 'the file holds other bytes than the native engine writes');
+    await browser.keys('Alt+f', 'u');
+    await answerBox('undo');
+    check('undo', (await inFile()).equals(state.bytes), 'the undo did not put the file back');
+
+    // Saved again, then changed by another program: the undo is refused and the file stays.
+    await browser.keys('Control+s');
+    await answerBox('Saved!');
+    await opfs(async (name) => {
+      const handle = await (await navigator.storage.getDirectory()).getFileHandle(name);
+      const writable = await handle.createWritable({ keepExistingData: true });
+      await writable.write({ type: 'write', position: 0, data: new Uint8Array([0x52]) });
+      await writable.close();
+    }, state.name);
+    const changed = await inFile();
+    await browser.keys('Alt+f', 'u');
+    const refused = await answerBox('refused undo');
+    check('undo', refused.icon === 'critical' && /changed/.test(refused.text[0]), `the undo said ${JSON.stringify(refused.text)}`);
+    check('undo', (await inFile()).equals(changed), 'the refused undo changed the file');
+    await exitEditors();
+  }]);
+}
+
+// Last: with the server stopped, the page starts again from what its service worker kept.
+cases.push(['the page works offline once visited', async () => {
+  await waitFor('the service worker', () => evaluate(() => !!navigator.serviceWorker && !!navigator.serviceWorker.controller), 20);
+  server.kill();
+  await new Promise((r) => server.once('exit', r));
+  await browser.goto(address);
+  await waitFor('the page offline', ready, 20);
+  await openEditor('Nes1');
+  await dropFile('Nes1', states[0].name, states[0].bytes);
+  await waitFor('the load offline', () => loaded('Nes1'));
+}]);
+
+for (const [name, test] of cases) {
+  try {
+    await test();
+    passed += 1;
+  } catch (error) {
+    fail(name, error.message);
+    await browser.screenshot(join(process.env.KORVALLA_TEST_SHOTS || work, `${browserName}-${name.replace(/[^a-z0-9]+/gi, '-')}.png`)).catch(() => {});
+    // A fresh page for the next case.
+    await browser.goto(address).catch(() => {});
+    await waitFor('the page', ready).catch(() => {});
+  }
+}
+await browser.close();
+server.kill();
+console.log(`${browserName}: ${passed} passed, ${failures.length} failed`);
+process.exit(failures.length ? 1 : 0);

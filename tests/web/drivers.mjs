@@ -1,0 +1,124 @@
+// Debian's own browsers, driven through their own remote protocols: Chromium over the DevTools
+// protocol and Firefox over WebDriver BiDi (puppeteer-core, which downloads no browser), and
+// WebKitGTK's MiniBrowser over W3C WebDriver (WebKitWebDriver, spoken to here directly). Each gives
+// the same small page interface: goto, evaluate, keys, screenshot, close.
+import { spawn } from 'node:child_process';
+import { once } from 'node:events';
+import { writeFile } from 'node:fs/promises';
+import { createServer } from 'node:net';
+import puppeteer from 'puppeteer-core';
+
+export const browsers = {
+  chromium: '/usr/bin/chromium',
+  firefox: '/usr/bin/firefox-esr',
+  webkit: '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser',
+};
+
+// Opens `name` with its profile in `profile`; `headed` shows its window on $DISPLAY.
+export async function openBrowser(name, { profile, headed = false }) {
+  if (name === 'webkit') return openWebKit(profile);
+  const browser = await puppeteer.launch({
+    browser: name === 'firefox' ? 'firefox' : 'chrome',
+    executablePath: browsers[name],
+    headless: !headed,
+    userDataDir: profile,
+    args: name === 'chromium' ? ['--no-sandbox', '--no-first-run', '--disable-features=Translate,MediaRouter'] : [],
+    extraPrefsFirefox: { 'dom.fs.enabled': true, 'dom.events.testing.asyncClipboard': true },
+    defaultViewport: { width: 1024, height: 768 },
+    protocolTimeout: 60_000,
+  });
+  const page = (await browser.pages())[0] || (await browser.newPage());
+  const puppeteerKeys = { Control: 'Control', Shift: 'Shift', Alt: 'Alt' };
+  return {
+    name,
+    page,
+    async goto(url) { await page.goto(url, { waitUntil: 'load' }); },
+    async evaluate(fn, ...args) { return page.evaluate(fn, ...args); },
+    // `keys`: a list of key names as KeyboardEvent.key gives them, or "Control+s" chords.
+    async keys(...keys) {
+      for (const key of keys) {
+        const parts = key.length > 1 && key.includes('+') ? key.split('+') : [key];
+        const main = parts.pop();
+        for (const modifier of parts) await page.keyboard.down(puppeteerKeys[modifier]);
+        await page.keyboard.press(main);
+        for (const modifier of parts.reverse()) await page.keyboard.up(puppeteerKeys[modifier]);
+      }
+    },
+    async screenshot(path) { await page.screenshot({ path }); },
+    async setOffline(offline) {
+      if (name !== 'chromium') throw new Error('only Chromium goes offline here');
+      await page.setOfflineMode(offline);
+    },
+    async close() { await browser.close(); },
+  };
+}
+
+async function freePort() {
+  const server = createServer();
+  server.listen(0, '127.0.0.1');
+  await once(server, 'listening');
+  const { port } = server.address();
+  server.close();
+  return port;
+}
+
+const webDriverKeys = {
+  Tab: '\uE004', Enter: '\uE007', Shift: '\uE008', Control: '\uE009', Alt: '\uE00A', Escape: '\uE00C',
+  ' ': ' ', Backspace: '\uE003', ArrowLeft: '\uE012', ArrowUp: '\uE013', ArrowRight: '\uE014', ArrowDown: '\uE015',
+  Home: '\uE011', End: '\uE010',
+};
+
+async function openWebKit(profile) {
+  const port = await freePort();
+  const driver = spawn('WebKitWebDriver', [`--port=${port}`], { stdio: 'ignore', env: { ...process.env } });
+  const base = `http://127.0.0.1:${port}`;
+  const call = async (method, path, body) => {
+    const response = await fetch(base + path, { method, body: body ? JSON.stringify(body) : undefined, headers: { 'content-type': 'application/json' } });
+    const answer = await response.json();
+    if (answer.value && answer.value.error) throw new Error(`WebDriver ${path}: ${answer.value.message}`);
+    return answer.value;
+  };
+  for (let tries = 0; ; tries += 1) {
+    try {
+      await call('GET', '/status');
+      break;
+    } catch (error) {
+      if (tries > 100) throw error;
+      await new Promise((r) => setTimeout(r, 100));
+    }
+  }
+  const session = await call('POST', '/session', {
+    capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: browsers.webkit, args: ['--automation', `--data-directory=${profile}`] } } },
+  });
+  const id = session.sessionId;
+  const at = (path) => `/session/${id}${path}`;
+  return {
+    name: 'webkit',
+    async goto(url) { await call('POST', at('/url'), { url }); },
+    async evaluate(fn, ...args) {
+      const script = `const done = arguments[arguments.length - 1];
+        Promise.resolve((${fn}).apply(null, Array.prototype.slice.call(arguments, 0, -1)))
+          .then((value) => done({ value }), (error) => done({ error: String(error && error.stack || error) }));`;
+      const result = await call('POST', at('/execute/async'), { script, args });
+      if (result.error) throw new Error(result.error);
+      return result.value;
+    },
+    async keys(...keys) {
+      const actions = [];
+      for (const key of keys) {
+        const parts = key.length > 1 && key.includes('+') ? key.split('+') : [key];
+        const codes = parts.map((p) => webDriverKeys[p] ?? p);
+        for (const code of codes) actions.push({ type: 'keyDown', value: code });
+        for (const code of codes.reverse()) actions.push({ type: 'keyUp', value: code });
+      }
+      await call('POST', at('/actions'), { actions: [{ type: 'key', id: 'keyboard', actions }] });
+      await call('DELETE', at('/actions'));
+    },
+    async screenshot(path) { await writeFile(path, Buffer.from(await call('GET', at('/screenshot')), 'base64')); },
+    async setOffline() { throw new Error('only Chromium goes offline here'); },
+    async close() {
+      await call('DELETE', at('')).catch(() => {});
+      driver.kill();
+    },
+  };
+}
