@@ -39,8 +39,27 @@ export async function openBrowser(name, { profile, headed = false }) {
       for (const key of keys) {
         const parts = key.length > 1 && key.includes('+') ? key.split('+') : [key];
         const main = parts.pop();
+        // Firefox's remote agent sends no keypress, and a button acts on Enter and Space only
+        // after one: there a key that reached a focused button, which neither clicked it nor was
+        // taken by the page, is given the button's own action, a click.
+        const activation = name === 'firefox' && parts.length === 0 && (main === 'Enter' || main === ' ');
+        if (activation) {
+          await page.evaluate(() => {
+            const watch = { target: document.activeElement, acted: false };
+            window.keyActivation = watch;
+            document.addEventListener('click', () => { watch.acted = true; }, { capture: true, once: true });
+            window.addEventListener('keydown', (event) => setTimeout(() => { watch.acted ||= event.defaultPrevented; }), { once: true });
+          });
+        }
         for (const modifier of parts) await page.keyboard.down(puppeteerKeys[modifier]);
         await page.keyboard.press(main);
+        if (activation) {
+          await page.evaluate(() => new Promise((resolve) => setTimeout(() => {
+            const { target, acted } = window.keyActivation;
+            if (!acted && target instanceof HTMLButtonElement && target.isConnected) target.click();
+            resolve();
+          })));
+        }
         for (const modifier of parts.reverse()) await page.keyboard.up(puppeteerKeys[modifier]);
       }
     },

@@ -50,6 +50,14 @@ export function showBox({ title, text, details = '', icon = 'none' }) {
 
   return new Promise((resolve) => {
     ok.addEventListener('click', () => box.close());
+    // OK is the box's default button, as in a desktop message box: Enter takes it wherever the
+    // focus is in the box (Escape closes it by itself).
+    box.addEventListener('keydown', (event) => {
+      if (event.key === 'Enter' && !event.repeat) {
+        event.preventDefault();
+        box.close();
+      }
+    });
     box.addEventListener('close', () => {
       box.remove();
       if (returnTo && returnTo.isConnected) returnTo.focus();
