@@ -6,7 +6,7 @@
 // origin-private file system where the browser has it, and the page working offline.
 // Usage: node browser_test.mjs BROWSER SITE-FOLDER SERVER EDIT-STATE FIXTURES WORK
 import { spawn, spawnSync } from 'node:child_process';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import { openBrowser } from './drivers.mjs';
@@ -24,8 +24,12 @@ function check(name, condition, message) {
   if (!condition) throw new Error(message);
 }
 
-// The site, served as `make run-web` serves it.
-const server = spawn('python3', [serve, site, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+// The site, served as `make run-web` serves it, with axe-core beside it so that the page's own
+// policy (scripts of its own origin only) lets the check in.
+const served = join(work, 'site');
+cpSync(site, served, { recursive: true });
+cpSync(require.resolve('axe-core/axe.min.js'), join(served, 'axe.min.js'));
+const server = spawn('python3', [serve, served, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
 const address = await new Promise((resolve, reject) => {
   server.stdout.on('data', (data) => {
     const found = /http:\/\/127\.0\.0\.1:\d+\//.exec(String(data));
@@ -225,8 +229,13 @@ cases.push(['every window keeps to its layout', async () => {
 
 // axe-core finds nothing wrong with the main window, an editor of each kind, or a box.
 cases.push(['the page passes an accessibility check', async () => {
-  const axe = readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
-  await evaluate((source) => { (0, eval)(source); }, axe);
+  await evaluate(() => new Promise((resolve, reject) => {
+    const script = document.createElement('script');
+    script.src = 'axe.min.js';
+    script.onload = resolve;
+    script.onerror = () => reject(new Error('axe-core did not load'));
+    document.head.append(script);
+  }));
   const audit = () => evaluate(async () => {
     const result = await window.axe.run(document, { resultTypes: ['violations'] });
     return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
@@ -312,8 +321,10 @@ cases.push(['the page works offline once visited', async () => {
 
 for (const [name, test] of cases) {
   try {
+    const started = Date.now();
     await test();
     passed += 1;
+    if (process.env.KORVALLA_TEST_VERBOSE) console.log(`ok ${name} (${Date.now() - started} ms)`);
   } catch (error) {
     fail(name, error.message);
     await browser.screenshot(join(process.env.KORVALLA_TEST_SHOTS || work, `${browserName}-${name.replace(/[^a-z0-9]+/gi, '-')}.png`)).catch(() => {});

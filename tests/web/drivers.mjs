@@ -16,7 +16,7 @@ export const browsers = {
 
 // Opens `name` with its profile in `profile`; `headed` shows its window on $DISPLAY.
 export async function openBrowser(name, { profile, headed = false }) {
-  if (name === 'webkit') return openWebKit(profile);
+  if (name === 'webkit') return openWebKit();
   const browser = await puppeteer.launch({
     browser: name === 'firefox' ? 'firefox' : 'chrome',
     executablePath: browsers[name],
@@ -87,7 +87,9 @@ const webDriverKeys = {
   Home: '\uE011', End: '\uE010',
 };
 
-async function openWebKit(profile) {
+// MiniBrowser's automation sessions keep their data apart from the browsing profile, under the
+// test's own home.
+async function openWebKit() {
   const port = await freePort();
   const driver = spawn('WebKitWebDriver', [`--port=${port}`], { stdio: 'ignore', env: { ...process.env } });
   const base = `http://127.0.0.1:${port}`;
@@ -107,10 +109,11 @@ async function openWebKit(profile) {
     }
   }
   const session = await call('POST', '/session', {
-    capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: browsers.webkit, args: ['--automation', `--data-directory=${profile}`] } } },
+    capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: browsers.webkit, args: ['--automation'] } } },
   });
   const id = session.sessionId;
   const at = (path) => `/session/${id}${path}`;
+  await call('POST', at('/timeouts'), { pageLoad: 20_000, script: 30_000 });
   return {
     name: 'webkit',
     async goto(url) { await call('POST', at('/url'), { url }); },
