@@ -3,8 +3,9 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 
 WINDOWS_BUILD ?= build-windows
+WEB_BUILD ?= build-web
 
-.PHONY: run test bench package windows test-windows clean
+.PHONY: run test bench package windows test-windows web run-web clean
 
 run:
 	tools/install-deps.sh run
@@ -14,9 +15,9 @@ run:
 
 # Then the program, the engine and its tests built again by clang, which resolves names that GCC
 # never emits (a name defined twice) and so shows faults that GCC's build hides.
-test:
+test: web
 	tools/install-deps.sh test
-	cmake -S . -B $(BUILD) -DKORVALLA_TESTS=ON -DKORVALLA_BENCH=OFF
+	cmake -S . -B $(BUILD) -DKORVALLA_TESTS=ON -DKORVALLA_BENCH=OFF -DKORVALLA_WEB_SITE=$(CURDIR)/$(WEB_BUILD)/site
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	cmake -S . -B $(BUILD)-clang -DCMAKE_CXX_COMPILER=clang++ -DKORVALLA_TESTS=ON -DKORVALLA_BENCH=OFF
@@ -62,5 +63,17 @@ test-windows: windows
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 	ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
 
+# The browser edition: the engine compiled by Debian's emscripten (whose em++ finds its node
+# modules in Debian's own folder) with Debian's zlib source, and the page, in $(WEB_BUILD)/site/.
+web:
+	tools/install-deps.sh web
+	export NODE_PATH=/usr/share/nodejs && \
+	  emcmake cmake -S web -B $(WEB_BUILD) -DZLIB_SOURCE="$$(tools/fetch-zlib-source.sh)" >/dev/null && \
+	  cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# Serves the site on 127.0.0.1 and prints its address.
+run-web: web
+	tools/serve-web.py $(WEB_BUILD)/site
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-clang $(BUILD)-package $(WINDOWS_BUILD)
+	rm -rf $(BUILD) $(BUILD)-clang $(BUILD)-package $(WINDOWS_BUILD) $(WEB_BUILD)

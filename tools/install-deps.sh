@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, and only those that are missing.
-# Usage: tools/install-deps.sh [run|test|bench|package|windows|test-windows]   (what they are for)
+# Usage: tools/install-deps.sh [run|test|bench|package|windows|test-windows|web]   (what they are for)
 set -euo pipefail
 
 build=(g++ cmake make pkgconf zlib1g-dev qt6-base-dev libxcb1-dev fonts-liberation2 fonts-dejavu-core qt6-wayland)
@@ -11,7 +11,11 @@ emulators=(cc65 fceux mednafen retroarch libretro-nestopia libretro-core-info li
            libretro-bsnes-mercury-balanced libretro-bsnes-mercury-performance nodejs p7zip-full python3)
 test=(clang libgtest-dev xvfb xdotool x11-utils openbox xfwm4 metacity dbus-daemon weston xwayland desktop-file-utils appstream
       mandoc fonts-noto-core at-spi2-core python3-pyatspi dbus-bin
-      "${emulators[@]}" "${package[@]}")
+      "${emulators[@]}" "${package[@]}" "${web[@]}" "${browsers[@]}")
+# The browser edition: Debian's emscripten, and zlib's Debian source, fetched through apt with its
+# signed lists; Python serves the site. Its tests run in Debian's own browsers, driven from node.
+web=(emscripten zlib1g-dev dpkg-dev debian-archive-keyring python3)
+browsers=(chromium firefox-esr webkit2gtk-driver nodejs xvfb)
 bench=(libbenchmark-dev xvfb)
 # Qt for Windows is built from Debian's qt6-base source with the machine's Qt tools; the setup is
 # made by NSIS; the licence texts come from the packages of what the program carries.
@@ -28,7 +32,8 @@ case "${1:-run}" in
   package) wanted=("${build[@]}" "${package[@]}") ;;
   windows) wanted=("${build[@]}" "${windows[@]}") ;;
   test-windows) wanted=("${build[@]}" "${windows[@]}" "${test_windows[@]}") ;;
-  *) echo "install-deps: unknown purpose '$1' (run, test, bench, package, windows or test-windows)" >&2; exit 2 ;;
+  web) wanted=("${web[@]}") ;;
+  *) echo "install-deps: unknown purpose '$1' (run, test, bench, package, windows, test-windows or web)" >&2; exit 2 ;;
 esac
 
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
