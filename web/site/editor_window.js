@@ -17,6 +17,18 @@ export function keepsToOneTypedCharacter(before, after) {
   return after.slice(prefix) === before.slice(before.length - (after.length - prefix));
 }
 
+// "255" reads "25" in the narrowest boxes at their own font: a value too wide for its box is shown
+// in as small a font as it needs (down to 5 pt), and one that fits gets the box's own font back.
+function fitText(box) {
+  box.style.fontSize = box.dataset.fontSize || '';
+  if (box.scrollWidth <= box.clientWidth) return;
+  let points = parseFloat(getComputedStyle(box).fontSize) * 0.75;
+  while (points > 5 && box.scrollWidth > box.clientWidth) {
+    points = Math.max(5, points - 0.25);
+    box.style.fontSize = `${points}pt`;
+  }
+}
+
 export class EditorWindow {
   constructor(engine, description, { twipsPerPixel, armedMarker, onExit }) {
     this.engine = engine;
@@ -127,7 +139,7 @@ export class EditorWindow {
     Object.assign(element.style, { left: `${left}px`, top: `${top}px`, width: `${width}px`, height: `${height}px` });
     if (control.fontPoints > 0) {
       element.classList.add('design-font');
-      element.style.fontSize = `${control.fontPoints}pt`;
+      element.style.fontSize = element.dataset.fontSize = `${control.fontPoints}pt`;
     }
     const background = control.kind === 'graphicalButton' ? control.fore : control.back;
     if (background && control.kind !== 'transparentLabel') element.style.backgroundColor = background;
@@ -149,8 +161,14 @@ export class EditorWindow {
       box.addEventListener('input', () => {
         if (keepsToOneTypedCharacter(remembered, box.value)) remembered = box.value;
         else box.value = remembered;
+        fitText(box);
       });
-      box.remember = (text) => { remembered = text; box.value = text; };
+      box.remember = (text) => {
+        remembered = text;
+        box.value = text;
+        fitText(box);
+        box.scrollLeft = 0;  // a value wider than its box shows from its first digit
+      };
       return box;
     });
     this.cheatButtons = this.game.cheats.map((cheat, index) => {
