@@ -29,7 +29,7 @@ async function start() {
   document.getElementById('starting').remove();
   main.show();
   // For tests and tools that drive the page: the open editors, by id.
-  window.korvalla = { windows, editors, openEditor };
+  window.korvalla = { engine, windows, editors, openEditor };
   document.documentElement.dataset.ready = 'true';
 }
 
