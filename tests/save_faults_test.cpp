@@ -197,18 +197,27 @@ TEST_F(SaveFaultTest, AReadThatGivesNothingInsideTheFileEndsTheReading)
     EXPECT_LT(std::count(saveCalls.begin(), saveCalls.end(), "read"), 4) << saved.message;
 }
 
-// An undo whose cut back to the old length fails is not done: it says so, stays on offer, and the
-// retry cuts the file back.
-TEST(SaveFaultUndo, AFailedCutLeavesTheUndoOnOffer)
-{
+// A file of 0x10 bytes that a save lengthened to 0x21, whose undo cuts it back.
+class LengthenedBySave : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        writeFile(path, patternBytes(0x10));
+        ASSERT_EQ(state.load(path).kind, Outcome::Kind::Done);
+        state.toggle(0);
+        state.setFieldText(0, "9");
+        ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
+    }
+
     TempDir dir;
     const std::string path = dir.file("short.sav");
-    writeFile(path, patternBytes(0x10));
-    EditorState state(twoGroups);
-    ASSERT_EQ(state.load(path).kind, Outcome::Kind::Done);
-    state.toggle(0);
-    state.setFieldText(0, "9");
-    ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
+    EditorState state{twoGroups};
+};
+
+// An undo whose cut back to the old length fails is not done: it says so, stays on offer, and the
+// retry cuts the file back.
+TEST_F(LengthenedBySave, AFailedCutLeavesTheUndoOnOffer)
+{
     ASSERT_EQ(readFile(path).size(), 0x21u);
     takeCalls();
     failCall(FileCall::Cut, 1, EIO);
@@ -225,16 +234,8 @@ TEST(SaveFaultUndo, AFailedCutLeavesTheUndoOnOffer)
 
 // An undo that cut the file back to its old length and then failed to flush is finished by the
 // retry: the bytes past the old end are done, and a file at exactly its old length is no change.
-TEST(SaveFaultUndo, ARetryAfterTheCutFinishesAtTheOldLength)
+TEST_F(LengthenedBySave, ARetryAfterTheCutFinishesAtTheOldLength)
 {
-    TempDir dir;
-    const std::string path = dir.file("short.sav");
-    writeFile(path, patternBytes(0x10));
-    EditorState state(twoGroups);
-    ASSERT_EQ(state.load(path).kind, Outcome::Kind::Done);
-    state.toggle(0);
-    state.setFieldText(0, "9");
-    ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
     takeCalls();
     failCall(FileCall::Flush, 1, EIO);
     ASSERT_EQ(state.undoSave().kind, Outcome::Kind::Failed);

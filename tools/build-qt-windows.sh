@@ -23,20 +23,8 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The source comes through apt, with a sources list and lists folder of its own, so that the
-# machine's own apt configuration is left as it is.
-mirror=$(sed -n 's/^URIs: *//p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -n 1)
-mirror=${mirror:-http://deb.debian.org/debian}
-echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $mirror bookworm main" >"$work/sources.list"
-mkdir -p "$work/lists/partial" "$work/cache/archives/partial"
-apt=(apt-get -q -o Dir::Etc::SourceList="$work/sources.list" -o Dir::Etc::SourceParts=/dev/null
-     -o Dir::State::Lists="$work/lists" -o Dir::Cache="$work/cache" -o APT::Sandbox::User=root)
 say "fetching Debian's qt6-base $version source"
-"${apt[@]}" update >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; exit 1; }
-(cd "$work" && "${apt[@]}" source --download-only "qt6-base=$version") >>"$work/apt.log" 2>&1 ||
-  { cat "$work/apt.log" >&2; exit 1; }
-(cd "$work" && dpkg-source -x --skip-patches qt6-base_*.dsc source) >>"$work/apt.log" 2>&1 ||
-  { cat "$work/apt.log" >&2; exit 1; }
+"$(dirname "$0")/fetch-debian-source.sh" "qt6-base=$version" "$work/source" --skip-patches
 
 say "configuring Qt $upstream for Windows into $prefix"
 mkdir "$work/build"

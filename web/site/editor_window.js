@@ -289,36 +289,32 @@ export class EditorWindow {
   }
 
   save() {
-    return this.run(async () => {
-      this.fieldBoxes.forEach((box, i) => this.state.setFieldText(i, box.value));
-      await this.refresh();
-      const outcome = this.state.save();
-      if (outcome.kind === 'failed') {
-        await this.showFailure(outcome.message);
-        return;
-      }
-      if (outcome.kind !== 'done') return;
-      const how = await this.writeBack('Could not write to');
-      if (how) await showBox({ title: this.game.caption, text: 'Saved!', details: this.savedFileText(how), icon: 'warning' });
-    });
+    this.fieldBoxes.forEach((box, i) => this.state.setFieldText(i, box.value));
+    return this.writeAndTell(() => this.state.save(), { text: 'Saved!', icon: 'warning' });
   }
 
   undoSave() {
+    return this.writeAndTell(() => this.state.undoSave(), { text: 'The last save was undone.', icon: 'information' });
+  }
+
+  // Runs the engine's save or undo against the file as it is now, writes the result back and says
+  // so in the box `done`; a failure is shown, never told as done.
+  writeAndTell(action, done) {
     return this.run(async () => {
       await this.refresh();
-      const outcome = this.state.undoSave();
+      const outcome = action();
       if (outcome.kind === 'failed') {
         await this.showFailure(outcome.message);
         return;
       }
       if (outcome.kind !== 'done') return;
-      const how = await this.writeBack('Could not write to');
-      if (how) await showBox({ title: this.game.caption, text: 'The last save was undone.', details: this.savedFileText(how), icon: 'information' });
+      const how = await this.writeBack();
+      if (how) await showBox({ title: this.game.caption, details: this.savedFileText(how), ...done });
     });
   }
 
   // Writes what the engine left in its copy back to the player's file; says how, or shows why not.
-  async writeBack(failure) {
+  async writeBack() {
     const name = this.file.name;
     try {
       const how = await this.file.write(this.engine.fileBytes(name));
@@ -328,7 +324,7 @@ export class EditorWindow {
       // The engine's copy no longer matches the file: the file as it is now stands, and the undo
       // of a save that never reached it is not offered.
       await this.refresh().catch(() => {});
-      await this.showFailure(`${failure} "${name}": ${error.message}`);
+      await this.showFailure(`Could not write to "${name}": ${error.message}`);
       return null;
     }
   }
