@@ -15,7 +15,7 @@ test=(clang libgtest-dev xvfb xdotool x11-utils openbox xfwm4 metacity dbus-daem
 # The browser edition: Debian's emscripten, and zlib's Debian source, fetched through apt with its
 # signed lists; Python serves the site. Its tests run in Debian's own browsers, driven from node.
 web=(emscripten zlib1g-dev dpkg-dev debian-archive-keyring python3)
-browsers=(chromium firefox-esr webkit2gtk-driver nodejs xvfb)
+browsers=(chromium firefox-esr webkit2gtk-driver nodejs xvfb xdotool imagemagick)
 bench=(libbenchmark-dev xvfb chromium nodejs)
 # Qt for Windows is built from Debian's qt6-base source with the machine's Qt tools; the setup is
 # made by NSIS; the licence texts come from the packages of what the program carries.

@@ -4,6 +4,9 @@
 // gives the original bytes back. Also: refusals with the native engine's messages, the windows'
 // geometry against their layouts, an accessibility check (axe-core), writing in place through the
 // origin-private file system where the browser has it, and the page working offline.
+// BROWSER "chromium-headed" runs Chromium in a window on $DISPLAY instead, for the one thing a
+// headless browser cannot show: Ctrl+O through the system's own file chooser, and a save in place
+// through the browser's own permission prompt, both answered by keyboard (xdotool).
 // Usage: node browser_test.mjs BROWSER SITE-FOLDER SERVER EDIT-STATE FIXTURES WORK
 import { spawn, spawnSync } from 'node:child_process';
 import { cpSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
@@ -38,7 +41,8 @@ const address = await new Promise((resolve, reject) => {
   server.on('exit', () => reject(new Error('the server ended')));
 });
 
-const browser = await openBrowser(browserName, { profile: join(work, 'profile') });
+const headed = browserName === 'chromium-headed';
+const browser = await openBrowser(headed ? 'chromium' : browserName, { profile: join(work, 'profile'), headed });
 const evaluate = (fn, ...args) => browser.evaluate(fn, ...args);
 
 async function waitFor(what, condition, seconds = 10) {
@@ -319,7 +323,61 @@ cases.push(['the page works offline once visited', async () => {
   await waitFor('the load offline', () => loaded('Nes1'));
 }]);
 
-for (const [name, test] of cases) {
+// Ctrl+O opens the system's file chooser, a path typed there loads, and Save! writes the file in
+// place once the browser's prompt is answered; the undo puts it back.
+const headedCases = [['a file chosen in the system dialog is saved in place', async () => {
+  const path = join(process.env.HOME, 'chosen.ss0');
+  writeFileSync(path, plainNes);
+  const xdotool = (...args) => spawnSync('xdotool', args, { encoding: 'utf8' });
+  const chooser = () => xdotool('search', '--name', '^Select a file').stdout.trim().split('\n')[0];
+  await openEditor('Nes1');
+  await evaluate(() => window.korvalla.editors.get('Nes1').control('Text1').focus());
+  await browser.keys('Control+o');
+  const dialog = await waitFor('the file chooser', async () => chooser());
+  xdotool('windowfocus', '--sync', dialog);
+  xdotool('type', '--delay', '10', path);  // a typed "/" opens the chooser's location entry
+  xdotool('key', 'alt+o');                 // "_Open"
+  await waitFor('the load', () => loaded('Nes1'));
+  const inPlace = await evaluate(() => window.korvalla.editors.get('Nes1').file.inPlace);
+  check('load', inPlace, 'the chosen file cannot be written in place');
+  await evaluate(() => window.korvalla.editors.get('Nes1').control('Text1').focus());
+  // The prompt is drawn inside the browser's window, below its toolbar: it has shown once that
+  // band of the screen differs from what it was before the save.
+  const band = () => spawnSync('import', ['-window', 'root', '-crop', '1024x160+0+90', 'rgb:-']).stdout.toString('base64');
+  const before = band();
+  await browser.keys('Control+a', '7', 'Control+s');
+  // Drawn, and the same in two looks running, unlike `than`.
+  const drawnAnew = async (what, than) => {
+    let last = than;
+    return waitFor(what, async () => {
+      const now = band();
+      const settled = now !== than && now === last;
+      last = now;
+      return settled && now;
+    });
+  };
+  const prompt = await drawnAnew('the permission prompt', before);
+  // Its first button, Cancel, has the focus; Tab takes it to the one that lets the page save.
+  xdotool('key', 'Tab');
+  const focusedOnSave = await drawnAnew('the focus on "Save changes"', prompt);
+  // A Return that comes while the button still takes its focus is lost: pressed again while the
+  // prompt still shows so.
+  await waitFor('the prompt answered', async () => {
+    if (band() === focusedOnSave) xdotool('key', 'Return');
+    for (const end = Date.now() + 1000; Date.now() < end; await new Promise((r) => setTimeout(r, 50)))
+      if (await shownBox()) return true;
+    return false;
+  });
+  const saved = await answerBox('Saved!');
+  check('box', saved.text[0] === 'Saved!' && !saved.text[1].includes('downloaded'), `the box said ${JSON.stringify(saved.text)}`);
+  const native = nativeEdit('Nes1', 'chosen.ss0', plainNes, ['Text1=7']);
+  check('bytes', readFileSync(path).equals(native.bytes), 'the file holds other bytes than the native engine writes');
+  await browser.keys('Alt+f', 'u');
+  await answerBox('undo');
+  check('undo', readFileSync(path).equals(plainNes), 'the undo did not put the file back');
+}]];
+
+for (const [name, test] of headed ? headedCases : cases) {
   try {
     const started = Date.now();
     await test();
