@@ -231,6 +231,26 @@ cases.push(['every window keeps to its layout', async () => {
   await exitEditors();
 }]);
 
+// At 200 % zoom (half the page's width in CSS pixels) each editor, shown alone, fits across it.
+cases.push(['at 200 % zoom each editor fits the page', async () => {
+  await browser.setViewport(512, 384);
+  try {
+    for (const editor of editors) {
+      await openEditor(editor.id);
+      const fit = await evaluate((id) => {
+        const frame = document.querySelector(`[data-editor="${id}"]`).getBoundingClientRect();
+        const shown = [...document.querySelectorAll('.window')].filter((w) => getComputedStyle(w).display !== 'none');
+        return { right: frame.right, left: frame.left, width: document.documentElement.clientWidth, shown: shown.length };
+      }, editor.id);
+      check('fit', fit.left >= 0 && fit.right <= fit.width + 0.5, `${editor.id} spans ${fit.left} to ${fit.right} of ${fit.width} pixels`);
+      check('fit', fit.shown === 1, `${fit.shown} windows show at once`);
+    }
+  } finally {
+    await browser.setViewport(1024, 768);
+  }
+  await exitEditors();
+}]);
+
 // axe-core finds nothing wrong with the main window, an editor of each kind, or a box.
 cases.push(['the page passes an accessibility check', async () => {
   await evaluate(() => new Promise((resolve, reject) => {

@@ -64,6 +64,7 @@ export async function openBrowser(name, { profile, headed = false }) {
       }
     },
     async screenshot(path) { await page.screenshot({ path }); },
+    async setViewport(width, height) { await page.setViewport({ width, height }); },
     async setOffline(offline) {
       if (name !== 'chromium') throw new Error('only Chromium goes offline here');
       await page.setOfflineMode(offline);
@@ -137,6 +138,12 @@ async function openWebKit() {
       await call('DELETE', at('/actions'));
     },
     async screenshot(path) { await writeFile(path, Buffer.from(await call('GET', at('/screenshot')), 'base64')); },
+    // The window's size, which holds the page's and the browser's own bars.
+    async setViewport(width, height) {
+      await call('POST', at('/window/rect'), { width, height });
+      const inner = await this.evaluate(() => [innerWidth, innerHeight]);
+      await call('POST', at('/window/rect'), { width: 2 * width - inner[0], height: 2 * height - inner[1] });
+    },
     async setOffline() { throw new Error('only Chromium goes offline here'); },
     async close() {
       await call('DELETE', at('')).catch(() => {});
