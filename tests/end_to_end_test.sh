@@ -27,6 +27,12 @@ app=$!
 main=$(windows "Drevvik's Korvalla Editor")
 sigign=$(awk '/^SigIgn:/ { print $2 }' "/proc/$app/status")
 (( 0x$sigign & (1 << (25 - 1)) )) || fail "the program does not ignore SIGXFSZ: a file-size limit would kill it mid-save"
+# Now and then xfwm4 keeps the focus on its own window when the program's first window maps: that
+# is the window manager's choice, not a focus the program lost, and the player clicks the window.
+if ! wait_for 10 focus_is "$main" && [ "$(focused_name)" = Xfwm4 ]; then
+  echo "note: xfwm4 kept the focus on its own window at start; the main window is picked" >&2
+  xdotool windowactivate --sync "$main"
+fi
 expect_focus "$main" "the main window at start"
 open_super_korvalla_2
 xprop -id "$editor" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||
