@@ -208,6 +208,25 @@ for (const [name, editorId, bytes] of [
   }]);
 }
 
+// Two editors with files of the same name each save into their own: the second load does not
+// change what the first one writes.
+cases.push(['two editors with files of the same name keep them apart', async () => {
+  const name = 'quick.state';
+  const [nes, other] = [states.find((s) => s.name === 'fceux.fc0'), states.find((s) => s.name === 'retroarch-nestopia.state')];
+  await openEditor('Nes1');
+  await dropFile('Nes1', name, nes.bytes);
+  await waitFor('the first load', () => loaded('Nes1'));
+  await openEditor('Nes2');
+  await dropFile('Nes2', name, other.bytes);
+  await waitFor('the second load', () => loaded('Nes2'));
+  await evaluate(() => window.korvalla.editors.get('Nes1').control('Text1').focus());
+  await browser.keys('Control+a', '5', 'Control+s');
+  await answerBox('Saved!');
+  const native = nativeEdit('Nes1', name, nes.bytes, ['Text1=5']);
+  check('bytes', (await engineBytes('Nes1')).equals(native.bytes), "the first editor's save went into the other file");
+  await exitEditors();
+}]);
+
 // The windows as their layouts place them, in pixels.
 cases.push(['every window keeps to its layout', async () => {
   for (const editor of editors) {

@@ -273,6 +273,7 @@ export class EditorWindow {
       return;
     }
     this.file = file;
+    this.copy = read;
     this.fieldBoxes.forEach((box, i) => box.remember(this.state.fieldText(i)));
   }
 
@@ -281,10 +282,11 @@ export class EditorWindow {
   }
 
   // The file as it is now, for the engine to check against before it writes: a file written in
-  // place may have been changed by another program since.
+  // place may have been changed by another program since. A downloaded one is this window's own
+  // copy, which another editor with a file of the same name may have replaced in the engine.
   async refresh() {
-    if (!this.file || !this.file.inPlace) return;
-    const { bytes, modified } = await this.file.read();
+    if (!this.file) return;
+    const { bytes, modified } = this.file.inPlace ? await this.file.read() : this.copy;
     this.engine.putFile(this.file.name, bytes, modified);
   }
 
@@ -317,8 +319,10 @@ export class EditorWindow {
   async writeBack() {
     const name = this.file.name;
     try {
-      const how = await this.file.write(this.engine.fileBytes(name));
+      const bytes = this.engine.fileBytes(name);
+      const how = await this.file.write(bytes);
       if (how === 'in place') await this.refresh();
+      else this.copy = { bytes, modified: Date.now() };
       return how;
     } catch (error) {
       // The engine's copy no longer matches the file: the file as it is now stands, and the undo
