@@ -21,16 +21,12 @@ mkdir -p "$(dirname "$WINEPREFIX")"
 ) 9>"$WINEPREFIX.lock"
 [ $# -gt 0 ] || exit 0
 # A wine server ends as soon as its last program has; one that starts just then is now and then
-# turned away by it ("wine client error: ... Connection reset by peer") before it runs, or ends at
-# once without a word; either way the program never ran, and is started once more.
+# turned away by it ("wine client error: ... Connection reset by peer") before it runs, and is
+# started once more.
 said=$(mktemp)
-printed=$(mktemp)
-trap 'rm -f "$said" "$printed"' EXIT
+trap 'rm -f "$said"' EXIT
 for attempt in 1 2; do
   status=0
-  # wine says it at its start, long before it ends
-  wine "$@" 2> >(tee "$said" >&2) > >(tee "$printed") || status=$?
-  wait  # for the copies of its output
-  [ "$status" -ne 0 ] && [ "$attempt" -eq 1 ] &&
-    { grep -q '^wine client error' "$said" || { [ ! -s "$said" ] && [ ! -s "$printed" ]; }; } || exit "$status"
+  wine "$@" 2> >(tee "$said" >&2) || status=$?  # wine says it at its start, long before it ends
+  [ "$status" -ne 0 ] && [ "$attempt" -eq 1 ] && grep -q '^wine client error' "$said" || exit "$status"
 done
