@@ -58,8 +58,7 @@ ContainerState decodeBsnesState(std::vector<Byte> file)
         throw FormatError("is a damaged bsnes-mercury state: its header is cut short");
     const std::uint32_t version = read32(file, 4);
     if (version != knownVersion)
-        throw FormatError("is a bsnes-mercury state of version " + std::to_string(version) +
-                          ", which this program does not know");
+        throw unknownVersion("a bsnes-mercury state of version " + std::to_string(version));
     char profileName[profileSize + 1] = {};
     std::memcpy(profileName, file.data() + profileAt, profileSize);
     const Profile* profile = nullptr;

@@ -18,6 +18,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The refusal of a version this program was not written for; `state` says which, as "an FCEUX
+// state of version 20605".
+inline FormatError unknownVersion(const std::string& state)
+{
+    return FormatError("is " + state + ", which this program does not know");
+}
+
 // The layers a state's content lies in inside the file, each with the bytes of its own that a
 // rewrite keeps as they are: what turns the content, with its work RAM changed, back into the
 // file's bytes.

@@ -26,8 +26,7 @@ ContainerState decodeFceummState(std::vector<Byte> state)
     const std::uint32_t bodySize = header.number32(4, "its header");
     const std::uint32_t version = header.number32(8, "its header");
     if (version < firstVersion || version > lastVersion)
-        throw FormatError("is an FCEUmm state of version " + std::to_string(version) +
-                          ", which this program does not know");
+        throw unknownVersion("an FCEUmm state of version " + std::to_string(version));
     if (bodySize != state.size() - headerSize)
         throw header.damaged("its length does not match its header");
     const std::size_t workRamAt =

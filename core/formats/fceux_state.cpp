@@ -45,8 +45,7 @@ ContainerState decodeFceuxState(std::vector<Byte> file)
     const std::uint32_t version = header.number32(8, "its header");
     const std::uint32_t packedSize = header.number32(12, "its header");
     if (version < firstVersion || version > lastVersion)
-        throw FormatError("is an FCEUX state of version " + std::to_string(version) +
-                          ", which this program does not know");
+        throw unknownVersion("an FCEUX state of version " + std::to_string(version));
     const bool compressed = packedSize != uncompressed;
     const std::size_t stored = compressed ? packedSize : bodySize;
     if (file.size() - headerSize < stored)

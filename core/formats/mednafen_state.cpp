@@ -58,7 +58,7 @@ ContainerState decodeMednafenState(std::vector<Byte> state)
     if (!knownVersion(version)) {
         char hex[16];
         std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(version));
-        throw FormatError("is a Mednafen state of version " + std::string(hex) + ", which this program does not know");
+        throw unknownVersion("a Mednafen state of version " + std::string(hex));
     }
     if (parts.number32(20, "its header") != state.size())
         throw parts.damaged("its length does not match its header");
@@ -88,8 +88,7 @@ ContainerState decodeMednafenState(std::vector<Byte> state)
         if (!startsWith(inner, "BST1") || inner.size() < 8)
             throw FormatError("is a Mednafen state of a system this program does not edit");
         if (read32(inner, 4) != bsnesVersion)
-            throw FormatError("is a Mednafen SNES state of version " + std::to_string(read32(inner, 4)) +
-                              ", which this program does not know");
+            throw unknownVersion("a Mednafen SNES state of version " + std::to_string(read32(inner, 4)));
         if (inner.size() < bsnesWorkRamAt + snesConsole.workRamSize)
             throw parts.damaged("its work RAM is cut short");
         return {std::string(format), &snesConsole, std::move(state), omniCat->data + bsnesWorkRamAt, {}};

@@ -30,9 +30,8 @@ std::size_t padded(std::size_t size)
 ContainerState decodeBlocks(std::vector<Byte> file)
 {
     if (file.size() < blocksHeaderSize || file[7] != blocksVersion)
-        throw FormatError("is a RetroArch state of version " +
-                          std::to_string(file.size() < blocksHeaderSize ? 0 : file[7]) +
-                          ", which this program does not know");
+        throw unknownVersion("a RetroArch state of version " +
+                             std::to_string(file.size() < blocksHeaderSize ? 0 : file[7]));
     const StateParts parts(file, format);
     const Part memory = parts.only(parts.list(blocksHeaderSize, file.size(), blocks), "MEM ", "core state");
     const std::size_t start = memory.data - blockHeaderSize;
@@ -56,8 +55,7 @@ ContainerState decodeRzip(std::vector<Byte> file)
     if (file.size() < rzipHeaderSize)
         throw parts.damaged("its header is cut short");
     if (file[6] != rzipVersion)
-        throw FormatError("is a RetroArch state of compression version " + std::to_string(file[6]) +
-                          ", which this program does not know");
+        throw unknownVersion("a RetroArch state of compression version " + std::to_string(file[6]));
     const std::size_t chunkSize = parts.number32(8, "its header");
     const std::uint64_t total = parts.number(12, 8, "its header");
     if (chunkSize == 0 || chunkSize > largestState)

@@ -33,8 +33,7 @@ ContainerState decodeSnes9xState(std::vector<Byte> state)
         version = version * 10 + (state[at] - '0');
     }
     if (version < firstVersion || version > lastVersion)
-        throw FormatError("is a snes9x state of version " + std::to_string(version) +
-                          ", which this program does not know");
+        throw unknownVersion("a snes9x state of version " + std::to_string(version));
     const Part ram = parts.only(parts.list(headerSize, state.size(), blocks), "RAM", "work RAM");
     if (ram.size != snesConsole.workRamSize)
         throw parts.damaged("its work RAM has the wrong size");
