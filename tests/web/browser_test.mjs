@@ -23,7 +23,7 @@ function fail(name, message) {
   failures.push(`${name}: ${message}`);
   console.error(`FAIL ${browserName} ${name}: ${message}`);
 }
-function check(name, condition, message) {
+function check(condition, message) {
   if (!condition) throw new Error(message);
 }
 
@@ -118,7 +118,7 @@ async function editByKeyboard(id, description) {
   const edits = [];
   for (let step = 0; step < description.layout.tabOrder.length; step += 1) {
     const focused = await focusedControl();
-    check('tab order', focused && focused.control === description.layout.tabOrder[step],
+    check(focused && focused.control === description.layout.tabOrder[step],
       `step ${step} of the tab order reached ${JSON.stringify(focused)}, not ${description.layout.tabOrder[step]}`);
     const field = description.fields.findIndex((f) => f.control === focused.control);
     const cheat = description.cheats.find((c) => c.control === focused.control);
@@ -132,7 +132,7 @@ async function editByKeyboard(id, description) {
     } else if (description.choice && focused.control === description.choice.control) {
       await browser.keys('ArrowDown');
       const chosen = await evaluate(() => document.activeElement.value);
-      check('list', chosen === description.choice.entries[0], `ArrowDown chose "${chosen}"`);
+      check(chosen === description.choice.entries[0], `ArrowDown chose "${chosen}"`);
       edits.push(`${focused.control}=${chosen}`);
     }
     await browser.keys('Tab');
@@ -172,18 +172,18 @@ for (const editor of editors) {
       const edits = await editByKeyboard(editor.id, editor);
       await browser.keys('Control+s');
       const saved = await answerBox('Saved!');
-      check('box', saved.title === editor.caption && saved.text[0] === 'Saved!' && saved.icon === 'warning', `the box was ${JSON.stringify(saved)}`);
-      check('box', saved.text[1].startsWith(state.format ? `${state.name}\n(${state.format} save state)` : state.name), `the box named ${JSON.stringify(saved.text[1])}`);
+      check(saved.title === editor.caption && saved.text[0] === 'Saved!' && saved.icon === 'warning', `the box was ${JSON.stringify(saved)}`);
+      check(saved.text[1].startsWith(state.format ? `${state.name}\n(${state.format} save state)` : state.name), `the box named ${JSON.stringify(saved.text[1])}`);
       const focused = await focusedControl();
-      check('focus', focused && focused.editor === editor.id, `the focus went to ${JSON.stringify(focused)} after the box`);
+      check(focused && focused.editor === editor.id, `the focus went to ${JSON.stringify(focused)} after the box`);
       const native = nativeEdit(editor.id, state.name, state.bytes, edits);
-      check('native', native.status === 0, `the native engine failed: ${native.message}`);
+      check(native.status === 0, `the native engine failed: ${native.message}`);
       const written = await engineBytes(editor.id);
-      check('bytes', written.equals(native.bytes), `the page wrote ${written.length} bytes that differ from the native engine's ${native.bytes.length}`);
+      check(written.equals(native.bytes), `the page wrote ${written.length} bytes that differ from the native engine's ${native.bytes.length}`);
       await browser.keys('Alt+f', 'u');
       const undone = await answerBox('undo');
-      check('undo', undone.text[0] === 'The last save was undone.', `the undo said ${JSON.stringify(undone)}`);
-      check('undo', (await engineBytes(editor.id)).equals(state.bytes), 'the undo did not give back the original bytes');
+      check(undone.text[0] === 'The last save was undone.', `the undo said ${JSON.stringify(undone)}`);
+      check((await engineBytes(editor.id)).equals(state.bytes), 'the undo did not give back the original bytes');
       await exitEditors();
     }]);
   }
@@ -201,9 +201,9 @@ for (const [name, editorId, bytes] of [
     await dropFile(editorId, file, bytes);
     const box = await answerBox('refusal');
     const native = nativeEdit(editorId, file, bytes, []);
-    check('native', native.status === 1, 'the native engine took the file');
-    check('message', box.icon === 'critical' && box.text[0] === native.message, `the box said ${JSON.stringify(box.text)}, the native engine "${native.message}"`);
-    check('state', !(await loaded(editorId)), 'the refused file became the current one');
+    check(native.status === 1, 'the native engine took the file');
+    check(box.icon === 'critical' && box.text[0] === native.message, `the box said ${JSON.stringify(box.text)}, the native engine "${native.message}"`);
+    check(!(await loaded(editorId)), 'the refused file became the current one');
     await exitEditors();
   }]);
 }
@@ -223,7 +223,7 @@ cases.push(['two editors with files of the same name keep them apart', async () 
   await browser.keys('Control+a', '5', 'Control+s');
   await answerBox('Saved!');
   const native = nativeEdit('Nes1', name, nes.bytes, ['Text1=5']);
-  check('bytes', (await engineBytes('Nes1')).equals(native.bytes), "the first editor's save went into the other file");
+  check((await engineBytes('Nes1')).equals(native.bytes), "the first editor's save went into the other file");
   await exitEditors();
 }]);
 
@@ -242,9 +242,9 @@ cases.push(['every window keeps to its layout', async () => {
       return { client: [Math.round(origin.width), Math.round(origin.height)], controls };
     }, editor.id);
     const px = (t) => Math.trunc(t / 15);
-    check('client', boxes.client.join() === [px(editor.layout.width), px(editor.layout.height)].join(), `${editor.id}'s client area is ${boxes.client}`);
+    check(boxes.client.join() === [px(editor.layout.width), px(editor.layout.height)].join(), `${editor.id}'s client area is ${boxes.client}`);
     for (const control of editor.layout.controls)
-      check('control', (boxes.controls[control.name] || []).join() === control.place.map(px).join(),
+      check((boxes.controls[control.name] || []).join() === control.place.map(px).join(),
         `${editor.id}'s ${control.name} is at ${boxes.controls[control.name]}, not ${control.place.map(px)}`);
   }
   await exitEditors();
@@ -261,8 +261,8 @@ cases.push(['at 200 % zoom each editor fits the page', async () => {
         const shown = [...document.querySelectorAll('.window')].filter((w) => getComputedStyle(w).display !== 'none');
         return { right: frame.right, left: frame.left, width: document.documentElement.clientWidth, shown: shown.length };
       }, editor.id);
-      check('fit', fit.left >= 0 && fit.right <= fit.width + 0.5, `${editor.id} spans ${fit.left} to ${fit.right} of ${fit.width} pixels`);
-      check('fit', fit.shown === 1, `${fit.shown} windows show at once`);
+      check(fit.left >= 0 && fit.right <= fit.width + 0.5, `${editor.id} spans ${fit.left} to ${fit.right} of ${fit.width} pixels`);
+      check(fit.shown === 1, `${fit.shown} windows show at once`);
     }
   } finally {
     await browser.setViewport(1024, 768);
@@ -293,7 +293,7 @@ cases.push(['the page passes an accessibility check', async () => {
   await waitFor('the notes box', shownBox);
   found.push(...await audit());
   await browser.keys('Enter');
-  check('axe', found.length === 0, [...new Set(found)].join('; '));
+  check(found.length === 0, [...new Set(found)].join('; '));
 }]);
 
 // Where the browser offers the origin-private file system's writable files, a save writes the
@@ -319,7 +319,7 @@ if (hasWritableFiles) {
     const edits = await editByKeyboard('Snes2', editor);
     await browser.keys('Control+s');
     const saved = await answerBox('Saved!');
-    check('box', !saved.text[1].includes('downloaded'), `a save in place said ${JSON.stringify(saved.text)}`);
+    check(!saved.text[1].includes('downloaded'), `a save in place said ${JSON.stringify(saved.text)}`);
     const inFile = async () => Buffer.from(await opfs(async (name) => {
       const file = await (await (await navigator.storage.getDirectory()).getFileHandle(name)).getFile();
       const bytes = new Uint8Array(await file.arrayBuffer());
@@ -327,10 +327,10 @@ if (hasWritableFiles) {
       for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
       return btoa(text);
     }, state.name), 'base64');
-    check('bytes', (await inFile()).equals(nativeEdit('Snes2', state.name, state.bytes, edits).bytes), 'the file holds other bytes than the native engine writes');
+    check((await inFile()).equals(nativeEdit('Snes2', state.name, state.bytes, edits).bytes), 'the file holds other bytes than the native engine writes');
     await browser.keys('Alt+f', 'u');
     await answerBox('undo');
-    check('undo', (await inFile()).equals(state.bytes), 'the undo did not put the file back');
+    check((await inFile()).equals(state.bytes), 'the undo did not put the file back');
 
     // Saved again, then changed by another program: the undo is refused and the file stays.
     await browser.keys('Control+s');
@@ -344,8 +344,8 @@ if (hasWritableFiles) {
     const changed = await inFile();
     await browser.keys('Alt+f', 'u');
     const refused = await answerBox('refused undo');
-    check('undo', refused.icon === 'critical' && /changed/.test(refused.text[0]), `the undo said ${JSON.stringify(refused.text)}`);
-    check('undo', (await inFile()).equals(changed), 'the refused undo changed the file');
+    check(refused.icon === 'critical' && /changed/.test(refused.text[0]), `the undo said ${JSON.stringify(refused.text)}`);
+    check((await inFile()).equals(changed), 'the refused undo changed the file');
     await exitEditors();
   }]);
 }
@@ -378,7 +378,7 @@ const headedCases = [['a file chosen in the system dialog is saved in place', as
   xdotool('key', 'alt+o');                 // "_Open"
   await waitFor('the load', () => loaded('Nes1'));
   const inPlace = await evaluate(() => window.korvalla.editors.get('Nes1').file.inPlace);
-  check('load', inPlace, 'the chosen file cannot be written in place');
+  check(inPlace, 'the chosen file cannot be written in place');
   await evaluate(() => window.korvalla.editors.get('Nes1').control('Text1').focus());
   // The prompt is drawn inside the browser's window, below its toolbar: it has shown once that
   // band of the screen differs from what it was before the save.
@@ -408,12 +408,12 @@ const headedCases = [['a file chosen in the system dialog is saved in place', as
     return false;
   });
   const saved = await answerBox('Saved!');
-  check('box', saved.text[0] === 'Saved!' && !saved.text[1].includes('downloaded'), `the box said ${JSON.stringify(saved.text)}`);
+  check(saved.text[0] === 'Saved!' && !saved.text[1].includes('downloaded'), `the box said ${JSON.stringify(saved.text)}`);
   const native = nativeEdit('Nes1', 'chosen.ss0', plainNes, ['Text1=7']);
-  check('bytes', readFileSync(path).equals(native.bytes), 'the file holds other bytes than the native engine writes');
+  check(readFileSync(path).equals(native.bytes), 'the file holds other bytes than the native engine writes');
   await browser.keys('Alt+f', 'u');
   await answerBox('undo');
-  check('undo', readFileSync(path).equals(plainNes), 'the undo did not put the file back');
+  check(readFileSync(path).equals(plainNes), 'the undo did not put the file back');
 }]];
 
 for (const [name, test] of headed ? headedCases : cases) {

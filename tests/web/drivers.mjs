@@ -1,7 +1,7 @@
 // Debian's own browsers, driven through their own remote protocols: Chromium over the DevTools
 // protocol and Firefox over WebDriver BiDi (puppeteer-core, which downloads no browser), and
 // WebKitGTK's MiniBrowser over W3C WebDriver (WebKitWebDriver, spoken to here directly). Each gives
-// the same small page interface: goto, evaluate, keys, screenshot, close.
+// the same small page interface: goto, evaluate, keys, screenshot, setViewport, close.
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
 import { writeFile } from 'node:fs/promises';
@@ -23,12 +23,11 @@ export async function openBrowser(name, { profile, headed = false }) {
     headless: !headed,
     userDataDir: profile,
     args: name === 'chromium' ? ['--no-sandbox', '--no-first-run', '--disable-features=Translate,MediaRouter'] : [],
-    extraPrefsFirefox: { 'dom.fs.enabled': true, 'dom.events.testing.asyncClipboard': true },
+    extraPrefsFirefox: { 'dom.fs.enabled': true },
     defaultViewport: { width: 1024, height: 768 },
     protocolTimeout: 60_000,
   });
   const page = (await browser.pages())[0] || (await browser.newPage());
-  const puppeteerKeys = { Control: 'Control', Shift: 'Shift', Alt: 'Alt' };
   return {
     name,
     page,
@@ -51,7 +50,7 @@ export async function openBrowser(name, { profile, headed = false }) {
             window.addEventListener('keydown', (event) => setTimeout(() => { watch.acted ||= event.defaultPrevented; }), { once: true });
           });
         }
-        for (const modifier of parts) await page.keyboard.down(puppeteerKeys[modifier]);
+        for (const modifier of parts) await page.keyboard.down(modifier);
         await page.keyboard.press(main);
         if (activation) {
           await page.evaluate(() => new Promise((resolve) => setTimeout(() => {
@@ -60,15 +59,11 @@ export async function openBrowser(name, { profile, headed = false }) {
             resolve();
           })));
         }
-        for (const modifier of parts.reverse()) await page.keyboard.up(puppeteerKeys[modifier]);
+        for (const modifier of parts.reverse()) await page.keyboard.up(modifier);
       }
     },
     async screenshot(path) { await page.screenshot({ path }); },
     async setViewport(width, height) { await page.setViewport({ width, height }); },
-    async setOffline(offline) {
-      if (name !== 'chromium') throw new Error('only Chromium goes offline here');
-      await page.setOfflineMode(offline);
-    },
     async close() { await browser.close(); },
   };
 }
@@ -144,7 +139,6 @@ async function openWebKit() {
       const inner = await this.evaluate(() => [innerWidth, innerHeight]);
       await call('POST', at('/window/rect'), { width: 2 * width - inner[0], height: 2 * height - inner[1] });
     },
-    async setOffline() { throw new Error('only Chromium goes offline here'); },
     async close() {
       await call('DELETE', at('')).catch(() => {});
       driver.kill();

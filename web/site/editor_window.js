@@ -321,8 +321,8 @@ export class EditorWindow {
     try {
       const bytes = this.engine.fileBytes(name);
       const how = await this.file.write(bytes);
-      if (how === 'in place') await this.refresh();
-      else this.copy = { bytes, modified: Date.now() };
+      // A file written in place is read again before the next action; a download is this copy.
+      if (how === 'download') this.copy = { bytes, modified: Date.now() };
       return how;
     } catch (error) {
       // The engine's copy no longer matches the file: the file as it is now stands, and the undo

@@ -16,6 +16,17 @@ function labelled(element, text) {
   return letter.toLowerCase();
 }
 
+// A menu entry's button, reached by arrows rather than Tab; `name` is the layout's name for it.
+function entryButton(className, name) {
+  const button = document.createElement('button');
+  button.type = 'button';
+  button.className = className;
+  button.setAttribute('role', 'menuitem');
+  button.tabIndex = -1;
+  button.dataset.name = name;
+  return button;
+}
+
 // `entries`: [{ text, name, items }] for a menu, [{ text, name, action }] for an entry of the bar
 // itself; an item is { text, name, action, shortcut, enabled() } or a submenu { text, name, items }.
 export class MenuBar {
@@ -33,12 +44,7 @@ export class MenuBar {
   }
 
   addTop(entry) {
-    const button = document.createElement('button');
-    button.type = 'button';
-    button.className = 'menu-top';
-    button.setAttribute('role', 'menuitem');
-    button.tabIndex = -1;
-    button.dataset.name = entry.name;
+    const button = entryButton('menu-top', entry.name);
     const mnemonic = labelled(button, entry.text);
     const top = { entry, button, mnemonic };
     if (entry.items) {
@@ -87,12 +93,7 @@ export class MenuBar {
     menu.setAttribute('aria-label', owner.textContent);
     const record = { menu, owner, items: [] };
     for (const item of items) {
-      const button = document.createElement('button');
-      button.type = 'button';
-      button.className = 'menu-item';
-      button.setAttribute('role', 'menuitem');
-      button.tabIndex = -1;
-      button.dataset.name = item.name;
+      const button = entryButton('menu-item', item.name);
       const text = document.createElement('span');
       const mnemonic = labelled(text, item.text);
       button.append(text);

@@ -83,15 +83,13 @@ export class WindowFrame {
 
   hide() {
     this.element.hidden = true;
-    const next = [...frames].filter((f) => f.shown).sort((a, b) => b.layer - a.layer)[0];
-    if (next) next.raise(true);
+    focusFrontmost();
   }
 
   close() {
     this.element.remove();
     frames.delete(this);
-    const next = [...frames].filter((f) => f.shown).sort((a, b) => b.layer - a.layer)[0];
-    if (next) next.raise(true);
+    focusFrontmost();
   }
 
   // Brings the window in front of the others; with `focus`, gives it the focus too.
@@ -169,6 +167,12 @@ export class WindowFrame {
     this.scaler.style.width = `${this.client.width * scale}px`;
     this.scaler.style.height = `${this.client.height * scale}px`;
   }
+}
+
+// The window in front of the shown ones takes the focus, as a desktop's next window does.
+function focusFrontmost() {
+  const next = [...frames].filter((f) => f.shown).sort((a, b) => b.layer - a.layer)[0];
+  if (next) next.raise(true);
 }
 
 function fitAll() {
