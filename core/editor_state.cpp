@@ -84,6 +84,13 @@ Outcome EditorState::loadContainer(std::vector<Byte> file, const std::string& na
     }
 }
 
+void EditorState::useStore(std::unique_ptr<StateStore> store, std::vector<std::string> fieldTexts)
+{
+    currentPath_.clear();
+    fieldTexts_ = std::move(fieldTexts);
+    store_ = std::move(store);
+}
+
 void EditorState::toggle(std::size_t cheat)
 {
     std::string& caption = cheatCaptions_.at(cheat);

@@ -31,6 +31,9 @@ public:
     // Remembers `name` and reads every field from it; an empty name only clears the current path.
     // On failure the current path is cleared too, so a later save cannot write into another file.
     Outcome load(const std::string& name, MissingFile missing = MissingFile::Create);
+    // Makes `store` the source of the window in place of a loaded file (a running game, say), with
+    // the field texts it holds; the current path is cleared.
+    void useStore(std::unique_ptr<StateStore> store, std::vector<std::string> fieldTexts);
     // Arms an unarmed cheat, disarms an armed one.
     void toggle(std::size_t cheat);
     void choose(std::string text);

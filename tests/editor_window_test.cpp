@@ -68,7 +68,8 @@ const std::vector<Window>& windows()
 {
     static const std::vector<Window> all{
         {"Snes2", "Super Korvalla 2", 5895, 4095, QColor("#000000"), true,
-         {"MenuFile=&File", "MenuFileLoad=&Load", "Menufileundo=&Undo Save", "MenuFileExit=E&xit"}, true, true,
+         {"MenuFile=&File", "MenuFileLoad=&Load", "Menufileundo=&Undo Save", "Menufileconnect=&Connect to a running game",
+          "Menufilereadagain=&Read again", "MenuFileExit=E&xit"}, true, true,
          {{"Label2", "QLabel", "Gold in thousands", 1680, 240, 2175, 255, 12},
           {"Text1", "korvalla::ui::FieldBox", "", 3720, 240, 255, 285, 11.25},
           {"Command3", "QPushButton", "All Weapons", 480, 720, 1695, 375, 12},
@@ -375,7 +376,8 @@ void EditorWindowTest::keepsToItsLayout()
     QCOMPARE(tabChain(QApplication::focusWidget()), tabOrder);
 
     QStringList entries{QString(layout.fileMenu) + "=&File", QString(layout.loadEntry) + "=&Load",
-                        QString(layout.undoEntry) + "=&Undo Save", QString(layout.exitEntry) + "=E&xit"};
+                        QString(layout.undoEntry) + "=&Undo Save", "Menufileconnect=&Connect to a running game",
+                        "Menufilereadagain=&Read again", QString(layout.exitEntry) + "=E&xit"};
     if (editor.definition.helpText)
         entries << QString(layout.helpEntry) + "=Help!";
     QCOMPARE(menuEntries(window.get()), entries);

@@ -1,5 +1,6 @@
 #include "ui/editor_window.h"
 
+#include "core/live/live_store.h"
 #include "core/platform_path.h"
 #include "ui/caption_button.h"
 #include "ui/field_box.h"
@@ -14,6 +15,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMimeData>
 #include <QPixmapCache>
 #include <QLabel>
@@ -120,6 +122,14 @@ void EditorWindow::buildMenus(const EditorLayout& layout)
     undoEntry_ = file->addAction(tr("&Undo Save"), this, &EditorWindow::undoSave);
     undoEntry_->setObjectName(layout.undoEntry);
     undoEntry_->setEnabled(false);
+    // A running game is a source beside a loaded file; these entries are the program's own.
+    QAction* connect = file->addAction(tr("&Connect to a running game"), this, &EditorWindow::connectToGame);
+    connect->setObjectName("Menufileconnect");
+    connect->setEnabled(state_.definition().console != nullptr);
+    readAgainEntry_ = file->addAction(tr("&Read again"), this, &EditorWindow::readAgain);
+    readAgainEntry_->setObjectName("Menufilereadagain");
+    readAgainEntry_->setShortcut(QKeySequence::Refresh);
+    readAgainEntry_->setEnabled(false);
     QAction* exit = file->addAction(tr("E&xit"), this, &endProgram);
     exit->setObjectName(layout.exitEntry);
     if (state_.definition().helpText) {
@@ -218,7 +228,8 @@ void EditorWindow::loadFile()
 void EditorWindow::load(const std::string& name, MissingFile missing)
 {
     const Outcome outcome = state_.load(name, missing);
-    undoEntry_->setEnabled(state_.canUndoSave());
+    runningGame_.reset();
+    showSource();
     if (outcome.kind == Outcome::Kind::Failed) {
         // The boxes would show another file's values while Save! writes nowhere.
         for (FieldBox* box : fieldBoxes_)
@@ -226,10 +237,69 @@ void EditorWindow::load(const std::string& name, MissingFile missing)
         showFailure(outcome.message);
         return;
     }
+    showFieldTexts();
+}
+
+void EditorWindow::showFieldTexts()
+{
     for (std::size_t i = 0; i < fieldBoxes_.size(); ++i) {
         fieldBoxes_[i]->setText(QString::fromStdString(state_.fieldText(i)));
         fieldBoxes_[i]->setCursorPosition(0);  // a narrow box then shows the value's first digits
     }
+}
+
+// The title names the running game the window edits, if it edits one.
+void EditorWindow::showSource()
+{
+    const QString caption = QString::fromStdString(state_.definition().caption);
+    setWindowTitle(runningGame_ ? tr("%1 - %2").arg(caption, QString::fromStdString(runningGame_->description()))
+                                : caption);
+    undoEntry_->setEnabled(state_.canUndoSave());
+    readAgainEntry_->setEnabled(runningGame_.has_value());
+}
+
+// Only the address the player types is spoken to: this computer's unless another is typed.
+void EditorWindow::connectToGame()
+{
+    QInputDialog dialog(this);
+    dialog.setObjectName("connectdialog");
+    dialog.setWindowTitle(tr("Connect to a running game"));
+    dialog.setLabelText(tr("The computer the emulator runs on (RetroArch with its network commands on, or "
+                           "FCEUX running korvalla-live.lua), and a port if not its own:"));
+    dialog.setTextValue(typedAddress_);
+    if (runModal(dialog, this) != QDialog::Accepted)
+        return;
+    typedAddress_ = dialog.textValue();
+    connectTo(typedAddress_.toStdString());
+}
+
+void EditorWindow::connectTo(const std::string& address)
+{
+    const EditorDefinition& definition = state_.definition();
+    try {
+        RunningGame game = RunningGame::find(address, *definition.console, definition.caption);
+        std::vector<std::string> texts = LiveStore::fieldTexts(definition, game);
+        state_.useStore(std::make_unique<LiveStore>(definition, game), std::move(texts));
+        runningGame_ = std::move(game);
+    } catch (const LiveError& error) {
+        showFailure(std::string(error.what()) + ".");
+        return;
+    }
+    showSource();
+    showFieldTexts();
+}
+
+void EditorWindow::readAgain()
+{
+    try {
+        std::vector<std::string> texts = LiveStore::fieldTexts(state_.definition(), *runningGame_);
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            state_.setFieldText(i, std::move(texts[i]));
+    } catch (const LiveError& error) {
+        showFailure(std::string(error.what()) + ".");
+        return;
+    }
+    showFieldTexts();
 }
 
 void EditorWindow::save()
@@ -250,6 +320,8 @@ void EditorWindow::save()
 // read and written.
 QString EditorWindow::savedFileText() const
 {
+    if (runningGame_)
+        return tr("%1\n(the running game)").arg(QString::fromStdString(runningGame_->description()));
     const QString path = shownText(state_.currentPath());
     if (state_.format().empty())
         return path;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/editor_state.h"
+#include "core/live/running_game.h"
 #include "layouts/editor_layout.h"
 
 #include <QMainWindow>
@@ -43,6 +44,11 @@ private:
     void load(const std::string& name, MissingFile missing);
     void save();
     void undoSave();
+    void connectToGame();
+    void connectTo(const std::string& address);
+    void readAgain();
+    void showFieldTexts();
+    void showSource();
     void toggleCheat(std::size_t cheat);
     void showCheatCaption(std::size_t cheat);
     void showHelp();
@@ -53,6 +59,10 @@ private:
     std::vector<FieldBox*> fieldBoxes_;
     std::vector<QPushButton*> cheatButtons_;
     QAction* undoEntry_ = nullptr;
+    QAction* readAgainEntry_ = nullptr;
+    // The running game the window edits in place of a file, until the next load.
+    std::optional<RunningGame> runningGame_;
+    QString typedAddress_ = QStringLiteral("127.0.0.1");
 };
 
 }  // namespace korvalla::ui

@@ -1,0 +1,104 @@
+#include "core/live/command_exchange.h"
+
+#include <cstdlib>
+#include <sstream>
+
+namespace korvalla {
+
+std::vector<std::string> replyWords(const std::string& reply)
+{
+    std::istringstream words(reply);
+    std::vector<std::string> found;
+    for (std::string word; words >> word;)
+        found.push_back(std::move(word));
+    return found;
+}
+
+namespace {
+
+bool isMemoryWord(const std::string& word)
+{
+    return word.rfind("READ_CORE_", 0) == 0 || word.rfind("WRITE_CORE_", 0) == 0 || word == "GET_STATUS";
+}
+
+bool matches(const CommandRequest& request, const std::vector<std::string>& words)
+{
+    if (request.replyCommand.empty())
+        return !words.empty() && !isMemoryWord(words.front());
+    if (words.empty() || words.front() != request.replyCommand)
+        return false;
+    if (!request.replyAddress)
+        return true;
+    if (words.size() < 2)
+        return false;
+    char* end = nullptr;
+    const unsigned long address = std::strtoul(words[1].c_str(), &end, 16);
+    return *end == '\0' && address == *request.replyAddress;
+}
+
+}  // namespace
+
+CommandExchange::CommandExchange(DatagramLink& link, std::chrono::milliseconds replyWait)
+    : link_(&link), replyWait_(replyWait)
+{
+}
+
+std::vector<std::optional<std::string>> CommandExchange::run(const std::vector<CommandRequest>& requests, bool again)
+{
+    link_->dropWaiting();
+    for (const CommandRequest& request : requests)
+        link_->send(request.text);
+    std::vector<std::optional<std::string>> replies(requests.size());
+    collect(requests, replies);
+    if (!again)
+        return replies;
+    std::vector<CommandRequest> missing;
+    std::vector<std::size_t> places;
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        if (requests[i].answered && !replies[i]) {
+            missing.push_back(requests[i]);
+            places.push_back(i);
+        }
+    }
+    if (missing.empty())
+        return replies;
+    for (const CommandRequest& request : missing)
+        link_->send(request.text);
+    std::vector<std::optional<std::string>> late(missing.size());
+    collect(missing, late);
+    for (std::size_t i = 0; i < missing.size(); ++i)
+        replies[places[i]] = std::move(late[i]);
+    return replies;
+}
+
+// Each reply goes to the first request still waiting that it matches, so that requests of the same
+// address get their replies in the order they were sent.
+void CommandExchange::collect(const std::vector<CommandRequest>& requests,
+                              std::vector<std::optional<std::string>>& replies)
+{
+    std::size_t waiting = 0;
+    for (const CommandRequest& request : requests)
+        waiting += request.answered ? 1 : 0;
+    const auto deadline = std::chrono::steady_clock::now() + replyWait_;
+    while (waiting > 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return;
+        std::optional<std::string> reply = link_->receive(left);
+        if (!reply)
+            return;
+        const std::vector<std::string> words = replyWords(*reply);
+        bool taken = false;
+        for (std::size_t i = 0; i < requests.size() && !taken; ++i) {
+            if (requests[i].answered && !replies[i] && matches(requests[i], words)) {
+                replies[i] = std::move(*reply);
+                --waiting;
+                taken = true;
+            }
+        }
+        if (!taken)
+            unmatched_ = std::move(*reply);
+    }
+}
+
+}  // namespace korvalla

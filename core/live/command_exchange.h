@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/live/datagram_link.h"
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvalla {
+
+// One request of RetroArch's network commands, and how its reply begins: the reply of a memory
+// request repeats its command and address, so that it is told apart from the replies of others.
+struct CommandRequest {
+    std::string text;
+    std::string replyCommand;  // the reply's first word; empty for a reply of no fixed word (VERSION)
+    std::optional<unsigned long> replyAddress;  // the reply's second word, read as hexadecimal
+    bool answered = true;  // false for a request that gets no reply (WRITE_CORE_RAM)
+};
+
+// Requests sent together and their replies taken in any order, as a running emulator answers them
+// at its next frame. UDP may lose a datagram or bring it late: a reply that matches no request
+// left waiting is dropped (and kept to be shown, should nothing else come).
+class CommandExchange {
+public:
+    CommandExchange(DatagramLink& link, std::chrono::milliseconds replyWait);
+
+    // The replies, in the requests' order; none where no reply came within the wait, and for a
+    // request that gets none. Requests whose reply did not come are sent once more, if `again`.
+    std::vector<std::optional<std::string>> run(const std::vector<CommandRequest>& requests, bool again);
+    // The last reply that matched no request, if any came.
+    const std::optional<std::string>& unmatched() const { return unmatched_; }
+
+private:
+    void collect(const std::vector<CommandRequest>& requests, std::vector<std::optional<std::string>>& replies);
+
+    DatagramLink* link_;
+    std::chrono::milliseconds replyWait_;
+    std::optional<std::string> unmatched_;
+};
+
+// The words of a reply, split at blanks and line ends.
+std::vector<std::string> replyWords(const std::string& reply);
+
+}  // namespace korvalla
