@@ -5,9 +5,10 @@ set -euo pipefail
 
 build=(g++ cmake make pkgconf zlib1g-dev qt6-base-dev libxcb1-dev fonts-liberation2 fonts-dejavu-core qt6-wayland)
 package=(dpkg-dev file lintian)
-# The emulators judge the edited save states; cc65 assembles their test cartridges. The web
+# The emulators judge the edited save states and the running games (FCEUX through its Lua, with
+# LuaSocket); cc65 assembles their test cartridges. The web
 # players' cores come from npm, unpacked by 7z, and run in node.
-emulators=(cc65 fceux mednafen retroarch libretro-nestopia libretro-core-info libretro-bsnes-mercury-accuracy
+emulators=(cc65 fceux lua-socket mednafen retroarch libretro-nestopia libretro-core-info libretro-bsnes-mercury-accuracy
            libretro-bsnes-mercury-balanced libretro-bsnes-mercury-performance nodejs p7zip-full python3)
 test=(clang libgtest-dev xvfb xdotool x11-utils openbox xfwm4 metacity dbus-daemon weston xwayland desktop-file-utils appstream
       mandoc fonts-noto-core at-spi2-core python3-pyatspi dbus-bin
