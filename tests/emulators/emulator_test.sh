@@ -2,9 +2,11 @@
 # The emulators judge the editor: an emulator runs a test cartridge (nes_probe.s, snes_probe.s) and
 # writes a state, the editor edits it through a game's table, the emulator loads it and runs on,
 # and the cartridge copies its work RAM into its battery RAM, where the edited values must show.
-# Usage: emulator_test.sh libretro|retroarch|fceux|mednafen|wasm TOOLS
-# TOOLS holds nes_probe.nes, snes_probe.sfc, libretro_host and edit_state (and, for wasm, the
-# fetched cores in wasm-cores/).
+# The live runs edit the running cartridge instead, through an editor window driven by keyboard
+# (live_editor), and the battery RAM the emulator writes when it quits must show the edits.
+# Usage: emulator_test.sh libretro|retroarch|fceux|mednafen|wasm|live-retroarch|live-fceux TOOLS
+# TOOLS holds nes_probe.nes, snes_probe.sfc, libretro_host, edit_state and live_editor (and, for
+# wasm, the fetched cores in wasm-cores/).
 set -euo pipefail
 emulator=$1
 tools=$(cd "$2" && pwd)
@@ -70,6 +72,66 @@ judge_snes() {  # RUN STATE FORMAT
 
   cp "$state" "$work/nes.state"
   expect_refusal Nes1 "$work/nes.state" "is an SNES state ($format); Korvalla 1 edits NES states."
+}
+
+# The editor window edits the game running at ADDRESS; its output is kept in $work/live.log.
+live_edit() {  # ADDRESS GAME EDIT...
+  HOME=$work/home XDG_RUNTIME_DIR=$work/home XDG_CONFIG_HOME=$work/home/config QT_QPA_PLATFORM=offscreen \
+    "$tools/live_editor" "$@" >"$work/live.log" 2>"$work/live.err" ||
+    fail "the editor did not save $2 into the running game: $(cat "$work/live.log" "$work/live.err" | grep -v plugin)"
+  cat "$work/live.log"
+}
+# The window refuses the game at ADDRESS with MESSAGE, and writes nothing.
+live_refusal() {  # ADDRESS GAME MESSAGE
+  mkdir -p "$work/home"
+  if HOME=$work/home XDG_RUNTIME_DIR=$work/home QT_QPA_PLATFORM=offscreen \
+    "$tools/live_editor" "$1" "$2" Text1=5 >"$work/live.log" 2>/dev/null; then
+    fail "$2 saved into the game at $1: $(cat "$work/live.log")"
+  fi
+  grep -qF "| $3 |" "$work/live.log" || fail "$2 refused the game at $1 saying: $(cat "$work/live.log")"
+  echo "ok: $2 refuses the game at $1"
+}
+# Asks the emulator at 127.0.0.1:PORT and prints its reply (nothing after a second without one).
+ask_udp() {  # PORT REQUEST
+  python3 - "$1" "$2" <<'PY'
+import socket, sys
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.connect(("127.0.0.1", int(sys.argv[1])))
+s.settimeout(1)
+s.send(sys.argv[2].encode())
+try:
+    print(s.recv(65536).decode().strip())
+except OSError:
+    pass
+PY
+}
+# A program that answers every datagram with words of its own, on 127.0.0.1:PORT, until killed.
+stranger_on() {  # PORT
+  python3 - "$1" <<'PY' &
+import socket, sys
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.bind(("127.0.0.1", int(sys.argv[1])))
+while True:
+    data, peer = s.recvfrom(65536)
+    s.sendto(b"HELLO 1\n", peer)
+PY
+  stranger=$!
+}
+# The live checks of an NES game that runs at ADDRESS and writes its battery RAM to BATTERY when
+# QUIT (a function) ends it; EMULATOR is how the editor names the emulator.
+judge_live_nes() {  # ADDRESS QUIT BATTERY WHAT EMULATOR
+  local address=$1 quit=$2 battery=$3 what=$4 emulator=$5
+  live_edit "$address" Nes1 Text1=9
+  live_edit "$address" Nes4 Command2 "Combo1=Spinning Dino"
+  # A save that is undone leaves the byte as the game had it: 9, from the first save.
+  live_edit "$address" Nes1 Text1=7 --undo
+  live_refusal "$address" Snes2 "$emulator runs nes_probe with nes (NES); Super Korvalla 2 edits SNES games."
+  "$quit"
+  expect_byte "$battery" $((0x3F)) 9 "$what: Korvalla 1's lives, live, and the undo of 7"
+  expect_byte "$battery" $((0x9C)) 255 "$what: Korvalla 4's All Items, live"
+  expect_byte "$battery" $((0x9F)) 255 "$what: Korvalla 4's last item, live"
+  expect_byte "$battery" $((0x9A)) 5 "$what: Korvalla 4's dino, live"
+  expect_byte "$battery" $((0x85)) $((0x85)) "$what: a byte no cheat names, live"
 }
 
 case $emulator in
@@ -282,6 +344,83 @@ PY
       "$judge" run_wasm_ungzipped "$work/probe.000" snes9x
     fi
   done
+  ;;
+live-retroarch)
+  # RetroArch with each core, running the cartridges; the editor connects through the network
+  # commands of a configuration of the test's own.
+  port=$((20000 + RANDOM % 20000))
+  mkdir -p "$work/saves" "$work/home"
+  cat >"$work/retroarch.cfg" <<CFG
+video_driver = "null"
+audio_driver = "null"
+input_driver = "null"
+joypad_driver = "null"
+network_cmd_enable = "true"
+network_cmd_port = "$port"
+savefile_directory = "$work/saves"
+savestate_directory = "$work/saves"
+libretro_directory = "$cores"
+libretro_info_path = "/usr/share/libretro/info"
+config_save_on_exit = "false"
+quit_press_twice = "false"
+confirm_on_exit = "false"
+CFG
+  retroarch_pid=
+  start_ra() {  # CORE ROM
+    rm -f "$work/saves/"*
+    retroarch --verbose --config "$work/retroarch.cfg" -L "$1" "$2" >"$work/retroarch.log" 2>&1 &
+    retroarch_pid=$! app=$retroarch_pid
+    ra_runs() { kill -0 "$retroarch_pid" 2>/dev/null || return 2; ask_udp "$port" GET_STATUS | grep -q PLAYING; }
+    wait_for 20 ra_runs || fail "RetroArch did not start the game: $(tail -5 "$work/retroarch.log")"
+  }
+  quit_ra() {
+    ask_udp "$port" QUIT >/dev/null
+    ra_ended() { ! kill -0 "$retroarch_pid" 2>/dev/null; }
+    wait_for 10 ra_ended || fail "RetroArch did not quit: $(tail -5 "$work/retroarch.log")"
+    wait "$retroarch_pid" 2>/dev/null || true
+    app=
+  }
+  start_ra "$cores/nestopia_libretro.so" "$tools/nes_probe.nes"
+  # Nestopia has no memory map: the work-RAM commands reach its work RAM.
+  judge_live_nes "127.0.0.1:$port" quit_ra "$work/saves/nes_probe.srm" "RetroArch with Nestopia" "RetroArch 1.14.0"
+
+  start_ra "$cores/bsnes_mercury_balanced_libretro.so" "$tools/snes_probe.sfc"
+  live_edit "127.0.0.1:$port" Snes2 Text1=9 Command3 Command9
+  live_refusal "127.0.0.1:$port" Nes1 "RetroArch 1.14.0 runs snes_probe with super_nes (SNES); Korvalla 1 edits NES games."
+  quit_ra
+  battery=$work/saves/snes_probe.srm
+  expect_byte "$battery" $((0x439)) 9 "RetroArch with bsnes-mercury: Super Korvalla 2's gold, live"
+  expect_byte "$battery" $((0x44C)) 1 "RetroArch with bsnes-mercury: the first of All Weapons, live"
+  expect_byte "$battery" $((0x459)) 1 "RetroArch with bsnes-mercury: the last of All Weapons, live"
+  expect_byte "$battery" $((0x45A)) $(((0x5A + 0x44) % 256)) "RetroArch with bsnes-mercury: the byte after All Weapons"
+  expect_byte "$battery" $((0x11E)) 208 "RetroArch with bsnes-mercury: 13 Hearts, live"
+
+  # Nothing answering, and a program that is no emulator.
+  live_refusal "127.0.0.1:$port" Snes2 "Nothing answered on 127.0.0.1:$port: in RetroArch, turn on Settings > Network > Network Commands; in FCEUX, run the script korvalla-live.lua (File > Lua > New Lua Script Window). Mednafen cannot be reached while it runs."
+  stranger_on "$port"
+  app=$stranger
+  stranger_answers() { ask_udp "$port" GET_STATUS | grep -q HELLO; }
+  wait_for 10 stranger_answers || fail "the stand-in program did not start"
+  live_refusal "127.0.0.1:$port" Snes2 "The program on 127.0.0.1:$port answered \"HELLO 1\" to GET_STATUS, which is no emulator's answer. Nothing was read."
+  ;;
+
+live-fceux)
+  # FCEUX under X, running the script that comes with the program on a port of the test's own.
+  desktop_start
+  port=$((20000 + RANDOM % 20000))
+  KORVALLA_LIVE_PORT=$port timeout -s KILL 60 /usr/games/fceux --sound 0 \
+    --loadlua "$(dirname "$0")/../../app/fceux/korvalla-live.lua" "$tools/nes_probe.nes" >"$work/fceux.log" 2>&1 &
+  fceux_pid=$! app=$fceux_pid
+  fceux_answers() { kill -0 "$fceux_pid" 2>/dev/null || return 2; ask_udp "$port" GET_STATUS | grep -q PLAYING; }
+  wait_for 20 fceux_answers || fail "FCEUX's script did not answer: $(tail -5 "$work/fceux.log")"
+  # FCEUX ignores SIGTERM; the script's QUIT ends it as its own Exit does, writing the battery RAM.
+  quit_fceux() {
+    ask_udp "$port" QUIT >/dev/null
+    fceux_ended() { ! kill -0 "$fceux_pid" 2>/dev/null; }
+    wait_for 10 fceux_ended || fail "FCEUX did not quit: $(tail -5 "$work/fceux.log")"
+    app=
+  }
+  judge_live_nes "127.0.0.1:$port" quit_fceux "$HOME/.fceux/sav/nes_probe.sav" FCEUX FCEUX
   ;;
 *)
   fail "no emulator '$emulator'"
