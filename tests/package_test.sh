@@ -19,7 +19,8 @@ dpkg-deb -x "$deb" "$root"
 id=org.korvalla.Editor
 files=(usr/bin/korvalla-editor usr/share/applications/$id.desktop usr/share/metainfo/$id.metainfo.xml
        usr/share/icons/hicolor/scalable/apps/$id.svg usr/share/man/man1/korvalla-editor.1.gz
-       usr/share/doc/korvalla-editor/copyright usr/share/doc/korvalla-editor/changelog.Debian.gz)
+       usr/share/doc/korvalla-editor/copyright usr/share/doc/korvalla-editor/changelog.Debian.gz
+       usr/share/korvalla-editor/korvalla-live.lua)
 for size in 16 24 32 48 64 128 256; do files+=(usr/share/icons/hicolor/${size}x$size/apps/$id.png); done
 for file in "${files[@]}"; do [ -f "$root/$file" ] || fail "the package has no /$file"; done
 for size in 16 24 32 48 64 128 256; do
