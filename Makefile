@@ -27,13 +27,14 @@ test: web
 bench: web
 	tools/install-deps.sh bench
 	cmake -S . -B $(BUILD) -DKORVALLA_TESTS=OFF -DKORVALLA_BENCH=ON
-	cmake --build $(BUILD) -j $(JOBS) --target engine_bench paced_save_bench container_bench startup_bench load_memory_bench same_edit_bench
+	cmake --build $(BUILD) -j $(JOBS) --target engine_bench paced_save_bench container_bench startup_bench load_memory_bench same_edit_bench live_save_bench
 	$(BUILD)/bench/engine_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 	$(BUILD)/bench/paced_save_bench $(BUILD)
 	$(BUILD)/bench/paced_save_bench /dev/shm 100
 	$(BUILD)/bench/container_bench $(BUILD)
 	bench/run_startup_bench.sh $(BUILD)/bench/startup_bench
 	$(BUILD)/bench/load_memory_bench
+	bench/run_live_bench.sh $(BUILD)/bench/live_save_bench
 	tools/fetch-browser-driver.sh $(BUILD)/bench/web
 	cp tests/web/drivers.mjs bench/web_bench.mjs tools/serve-web.py $(BUILD)/bench/web/
 	work=$$(mktemp -d) && node $(BUILD)/bench/web/web_bench.mjs $(WEB_BUILD)/site tests/fixtures $(BUILD)/bench/same_edit_bench $$work; \

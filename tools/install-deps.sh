@@ -17,7 +17,7 @@ test=(clang libgtest-dev xvfb xdotool x11-utils openbox xfwm4 metacity dbus-daem
 # signed lists; Python serves the site. Its tests run in Debian's own browsers, driven from node.
 web=(emscripten zlib1g-dev dpkg-dev debian-archive-keyring python3)
 browsers=(chromium firefox-esr webkit2gtk-driver nodejs xvfb xdotool imagemagick)
-bench=(libbenchmark-dev xvfb chromium nodejs)
+bench=(libbenchmark-dev xvfb chromium nodejs retroarch libretro-bsnes-mercury-balanced libretro-core-info cc65)
 # Qt for Windows is built from Debian's qt6-base source with the machine's Qt tools; the setup is
 # made by NSIS; the licence texts come from the packages of what the program carries.
 windows=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev ninja-build dpkg-dev debian-archive-keyring nsis googletest base-files)
