@@ -2,6 +2,7 @@
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
+#include <mswsock.h>
 
 #include <stdexcept>
 
@@ -24,6 +25,10 @@ public:
             getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
             throw std::runtime_error("no UDP socket for the fake emulator");
         port_ = ntohs(address.sin_port);
+        // A reply to a client that has gone would otherwise fail the next receive.
+        BOOL report = FALSE;
+        DWORD returned = 0;
+        WSAIoctl(socket_, SIO_UDP_CONNRESET, &report, sizeof report, nullptr, 0, &returned, nullptr, nullptr);
     }
     ~WindowsUdpResponder() override
     {
@@ -35,8 +40,11 @@ public:
 
     std::optional<Datagram> receive(std::chrono::milliseconds wait) override
     {
-        WSAPOLLFD ready{socket_, POLLRDNORM, 0};
-        if (WSAPoll(&ready, 1, static_cast<INT>(wait.count())) <= 0)
+        fd_set ready;
+        FD_ZERO(&ready);
+        FD_SET(socket_, &ready);
+        timeval timeout{0, static_cast<long>(wait.count() * 1000)};
+        if (select(0, &ready, nullptr, nullptr, &timeout) <= 0)
             return std::nullopt;
         std::string text(65536, '\0');
         sockaddr_in peer{};

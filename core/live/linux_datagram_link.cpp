@@ -42,9 +42,10 @@ public:
                     continue;
                 throw LiveError("Could not wait for the emulator (" + std::string(std::strerror(errno)) + ")");
             }
-            if (auto datagram = take(0))
+            if (auto datagram = take(MSG_DONTWAIT))
                 return datagram;
-            if (errno == ECONNREFUSED)
+            // The peer's system said that nothing listens there; another failure is waited out.
+            if (errno == ECONNREFUSED || std::chrono::steady_clock::now() >= deadline)
                 return std::nullopt;
         }
     }

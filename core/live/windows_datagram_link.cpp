@@ -3,6 +3,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include <algorithm>
 #include <string>
 
 namespace korvalla {
@@ -50,16 +51,21 @@ public:
         for (;;) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
-            WSAPOLLFD ready{socket_, POLLRDNORM, 0};
-            const int polled = WSAPoll(&ready, 1, static_cast<INT>(std::max<long long>(left.count(), 0)));
+            // select, not WSAPoll: under wine, WSAPoll waits for ever once a reset was reported.
+            fd_set ready;
+            FD_ZERO(&ready);
+            FD_SET(socket_, &ready);
+            const long long wait = std::max<long long>(left.count(), 0);
+            timeval timeout{static_cast<long>(wait / 1000), static_cast<long>(wait % 1000 * 1000)};
+            const int polled = select(0, &ready, nullptr, nullptr, &timeout);
             if (polled == 0)
                 return std::nullopt;
             if (polled == SOCKET_ERROR)
                 throw LiveError("Could not wait for the emulator (" + reasonOf(WSAGetLastError()) + ")");
             if (auto datagram = take())
                 return datagram;
-            // The peer's system said that nothing listens there.
-            if (WSAGetLastError() == WSAECONNRESET)
+            // The peer's system said that nothing listens there; another failure is waited out.
+            if (WSAGetLastError() == WSAECONNRESET || std::chrono::steady_clock::now() >= deadline)
                 return std::nullopt;
         }
     }
