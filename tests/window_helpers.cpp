@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -107,6 +108,22 @@ std::vector<SeenBox> boxesShownBy(const std::function<void()>& action, std::size
     }, [&](QWidget* modal) {
         if (auto* box = qobject_cast<QMessageBox*>(modal))
             answerBox(box, seen);
+    });
+    return seen;
+}
+
+std::vector<SeenBox> answerAddressDialog(const std::function<void()>& action, const QString& address)
+{
+    std::vector<SeenBox> seen;
+    whileRunning(action, [&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            answerBox(box, seen);
+        } else if (auto* dialog = qobject_cast<QInputDialog*>(modal)) {
+            auto* line = dialog->findChild<QLineEdit*>();
+            line->selectAll();
+            QTest::keyClicks(line, address);
+            QTest::keyClick(line, Qt::Key_Return);
+        }
     });
     return seen;
 }

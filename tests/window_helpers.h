@@ -32,6 +32,10 @@ std::vector<SeenBox> boxesShownBy(const std::function<void()>& action, std::size
 // Return; an empty path cancels the dialog. Message boxes that follow are answered and returned.
 std::vector<SeenBox> answerFileDialog(const std::function<void()>& action, const QString& path);
 
+// Runs `action`, which opens the dialog that asks for a running game's address, types `address`
+// over the one it offers and presses Return. Message boxes that follow are answered and returned.
+std::vector<SeenBox> answerAddressDialog(const std::function<void()>& action, const QString& address);
+
 // Runs `action`, which opens the open-file dialog, and presses Return on the name it offers.
 std::vector<SeenBox> acceptOfferedFile(const std::function<void()>& action);
 

@@ -1,0 +1,161 @@
+// An editor window as a source of a running game (a fake emulator on the loopback address): what it
+// shows, what its entries do, and how it goes back to files.
+#include "layouts/editors.h"
+#include "tests/fake_emulator.h"
+#include "tests/test_files.h"
+#include "tests/window_helpers.h"
+#include "ui/editor_window.h"
+#include "ui/field_box.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+using namespace korvalla;
+using namespace korvalla::testing;
+using korvalla::test::FakeEmulator;
+using ui::EditorWindow;
+
+namespace {
+
+constexpr std::size_t goldAt = 0x104C - 0xC13;  // Super Korvalla 2's gold, in the work RAM
+
+std::unique_ptr<EditorWindow> openSnes2()
+{
+    const ui::Editor editor = ui::findEditor("Snes2");
+    auto window = std::make_unique<EditorWindow>(editor.definition, editor.layout);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->show();
+    if (!QTest::qWaitForWindowActive(window.get()))
+        qFatal("the window did not become active");
+    return window;
+}
+
+std::vector<SeenBox> connectTo(EditorWindow* window, const QString& address)
+{
+    return answerAddressDialog([&] { child<QAction>(window, "Menufileconnect")->trigger(); }, address);
+}
+
+// Keys go to the active window, which a closed dialog gives back from the event loop.
+void pressOn(EditorWindow* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    if (!QTest::qWaitForWindowActive(window))
+        qFatal("the window did not become active again");
+    QTest::keyClick(window, key, modifiers);
+}
+
+std::vector<SeenBox> save(EditorWindow* window)
+{
+    if (!QTest::qWaitForWindowActive(window))
+        qFatal("the window did not become active again");
+    return boxesShownBy([&] { QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier); });
+}
+
+}  // namespace
+
+class LiveWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void connectingShowsTheGameAndItsValues();
+    void aSaveNamesTheGameAndIsUndone();
+    void aLoadEndsTheConnection();
+    void aFailedConnectionKeepsTheLoadedFile();
+};
+
+void LiveWindowTest::connectingShowsTheGameAndItsValues()
+{
+    FakeEmulator emulator;
+    emulator.setRam(goldAt, {7});
+    auto window = openSnes2();
+    QVERIFY(!child<QAction>(window.get(), "Menufilereadagain")->isEnabled());
+
+    QVERIFY(connectTo(window.get(), QString::fromStdString(emulator.address())).empty());
+    QCOMPARE(window->windowTitle(), QString("Super Korvalla 2 - RetroArch 1.14.0, super_nes, snes_probe"));
+    auto* gold = child<ui::FieldBox>(window.get(), "Text1");
+    QCOMPARE(gold->text(), QString("7"));
+
+    // The game moves on; F5 reads its values again.
+    emulator.setRam(goldAt, {42});
+    pressOn(window.get(), Qt::Key_F5);
+    QCOMPARE(gold->text(), QString("42"));
+}
+
+void LiveWindowTest::aSaveNamesTheGameAndIsUndone()
+{
+    FakeEmulator emulator;
+    emulator.setRam(goldAt, {7});
+    auto window = openSnes2();
+    connectTo(window.get(), QString::fromStdString(emulator.address()));
+    auto* gold = child<ui::FieldBox>(window.get(), "Text1");
+    gold->selectAll();
+    QTest::keyClicks(gold, "9");
+    QTest::mouseClick(child<QPushButton>(window.get(), "Command3"), Qt::LeftButton);
+
+    const auto saved = save(window.get());
+    QCOMPARE(saved.size(), std::size_t(1));
+    QCOMPARE(saved[0].text, QString("Saved!"));
+    QCOMPARE(saved[0].informativeText, QString("RetroArch 1.14.0, super_nes, snes_probe\n(the running game)"));
+    QCOMPARE(emulator.ram()[goldAt], 9);
+    QCOMPARE(emulator.ram()[0x105F - 0xC13], 1);
+
+    QAction* undo = child<QAction>(window.get(), "Menufileundo");
+    QVERIFY(undo->isEnabled());
+    const auto undone = boxesShownBy([&] { undo->trigger(); });
+    QCOMPARE(undone.size(), std::size_t(1));
+    QCOMPARE(undone[0].text, QString("The last save was undone."));
+    QCOMPARE(emulator.ram()[goldAt], 7);
+    QVERIFY(!undo->isEnabled());
+}
+
+void LiveWindowTest::aLoadEndsTheConnection()
+{
+    FakeEmulator emulator;
+    auto window = openSnes2();
+    connectTo(window.get(), QString::fromStdString(emulator.address()));
+    TempDir folder;
+    const std::string path = folder.file("zsnes.zs1");
+    writeFile(path, Bytes(0x20000 + 0xC13, 0));
+    const std::vector<Byte> game = emulator.ram();
+
+    answerFileDialog([&] { child<QAction>(window.get(), "MenuFileLoad")->trigger(); }, QString::fromStdString(path));
+    QCOMPARE(window->windowTitle(), QString("Super Korvalla 2"));
+    QVERIFY(!child<QAction>(window.get(), "Menufilereadagain")->isEnabled());
+    auto* gold = child<ui::FieldBox>(window.get(), "Text1");
+    gold->selectAll();
+    QTest::keyClicks(gold, "9");
+    const auto saved = save(window.get());
+    QCOMPARE(saved.size(), std::size_t(1));
+    QCOMPARE(saved[0].informativeText, QString::fromStdString(path));
+    QCOMPARE(readFile(path)[0x104C], 9);
+    QCOMPARE(emulator.ram(), game);
+}
+
+void LiveWindowTest::aFailedConnectionKeepsTheLoadedFile()
+{
+    std::string nowhere;
+    {
+        FakeEmulator gone;
+        nowhere = gone.address();
+    }
+    auto window = openSnes2();
+    TempDir folder;
+    const std::string path = folder.file("zsnes.zs1");
+    writeFile(path, Bytes(0x20000 + 0xC13, 0));
+    answerFileDialog([&] { child<QAction>(window.get(), "MenuFileLoad")->trigger(); }, QString::fromStdString(path));
+
+    const auto refused = connectTo(window.get(), QString::fromStdString(nowhere));
+    QCOMPARE(refused.size(), std::size_t(1));
+    QCOMPARE(refused[0].icon, QMessageBox::Critical);
+    QVERIFY2(refused[0].text.startsWith(QString::fromStdString("Nothing answered on " + nowhere + ": in RetroArch")),
+             qPrintable(refused[0].text));
+    QCOMPARE(window->windowTitle(), QString("Super Korvalla 2"));
+    const auto saved = save(window.get());
+    QCOMPARE(saved.size(), std::size_t(1));
+    QCOMPARE(saved[0].informativeText, QString::fromStdString(path));
+}
+
+QTEST_MAIN(LiveWindowTest)
+#include "live_window_test.moc"
