@@ -96,6 +96,7 @@ void LiveWindowTest::aSaveNamesTheGameAndIsUndone()
 
     const auto saved = save(window.get());
     QCOMPARE(saved.size(), std::size_t(1));
+    QCOMPARE(saved[0].title, QString("Super Korvalla 2"));
     QCOMPARE(saved[0].text, QString("Saved!"));
     QCOMPARE(saved[0].informativeText, QString("RetroArch 1.14.0, super_nes, snes_probe\n(the running game)"));
     QCOMPARE(emulator.ram()[goldAt], 9);

@@ -248,12 +248,17 @@ void EditorWindow::showFieldTexts()
     }
 }
 
+// The game's name titles the window's boxes, whatever source the window has.
+QString EditorWindow::caption() const
+{
+    return QString::fromStdString(state_.definition().caption);
+}
+
 // The title names the running game the window edits, if it edits one.
 void EditorWindow::showSource()
 {
-    const QString caption = QString::fromStdString(state_.definition().caption);
-    setWindowTitle(runningGame_ ? tr("%1 - %2").arg(caption, QString::fromStdString(runningGame_->description()))
-                                : caption);
+    setWindowTitle(runningGame_ ? tr("%1 - %2").arg(caption(), QString::fromStdString(runningGame_->description()))
+                                : caption());
     undoEntry_->setEnabled(state_.canUndoSave());
     readAgainEntry_->setEnabled(runningGame_.has_value());
 }
@@ -264,8 +269,10 @@ void EditorWindow::connectToGame()
     QInputDialog dialog(this);
     dialog.setObjectName("connectdialog");
     dialog.setWindowTitle(tr("Connect to a running game"));
-    dialog.setLabelText(tr("The computer the emulator runs on (RetroArch with its network commands on, or "
-                           "FCEUX running korvalla-live.lua), and a port if not its own:"));
+    dialog.setLabelText(tr("The computer the emulator runs on (127.0.0.1 is this one):\n"
+                           "RetroArch answers with Settings > Network > Network Commands on (port 55355);\n"
+                           "FCEUX answers while it runs korvalla-live.lua (port 55356).\n"
+                           "For another port, add it after a colon: 127.0.0.1:55400."));
     dialog.setTextValue(typedAddress_);
     if (runModal(dialog, this) != QDialog::Accepted)
         return;
@@ -312,7 +319,7 @@ void EditorWindow::save()
     if (outcome.kind == Outcome::Kind::Failed) {
         showFailure(outcome.message);
     } else if (outcome.kind == Outcome::Kind::Done) {
-        showBox(this, QMessageBox::Warning, windowTitle(), tr("Saved!"), savedFileText());
+        showBox(this, QMessageBox::Warning, caption(), tr("Saved!"), savedFileText());
     }
 }
 
@@ -336,7 +343,7 @@ void EditorWindow::undoSave()
     if (outcome.kind == Outcome::Kind::Failed) {
         showFailure(outcome.message);
     } else if (outcome.kind == Outcome::Kind::Done) {
-        showBox(this, QMessageBox::Information, windowTitle(), tr("The last save was undone."), path);
+        showBox(this, QMessageBox::Information, caption(), tr("The last save was undone."), path);
     }
 }
 
@@ -409,7 +416,7 @@ void EditorWindow::showHelp()
 
 void EditorWindow::showFailure(const std::string& message)
 {
-    showBox(this, QMessageBox::Critical, windowTitle(), shownText(message));
+    showBox(this, QMessageBox::Critical, caption(), shownText(message));
 }
 
 }  // namespace korvalla::ui

@@ -54,6 +54,7 @@ private:
     void showHelp();
     void showFailure(const std::string& message);
     QString savedFileText() const;
+    QString caption() const;
 
     EditorState state_;
     std::vector<FieldBox*> fieldBoxes_;
