@@ -19,11 +19,14 @@ web=(emscripten zlib1g-dev dpkg-dev debian-archive-keyring python3)
 browsers=(chromium firefox-esr webkit2gtk-driver nodejs xvfb xdotool imagemagick)
 bench=(libbenchmark-dev xvfb chromium nodejs retroarch libretro-bsnes-mercury-balanced libretro-core-info cc65)
 # Qt for Windows is built from Debian's qt6-base source with the machine's Qt tools; the setup is
-# made by NSIS; the licence texts come from the packages of what the program carries.
-windows=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev ninja-build dpkg-dev debian-archive-keyring nsis googletest base-files)
+# made by NSIS; the licence texts come from the packages of what the program carries; cc65
+# assembles the cartridges that the live test runs in RetroArch.
+windows=(cc65 g++-mingw-w64-x86-64-posix libz-mingw-w64-dev ninja-build dpkg-dev debian-archive-keyring nsis googletest base-files)
 # wine's X11 driver loads the X extensions' libraries itself, and its dialogs need its fonts; the
-# setup test tells the setup's pages apart by their pixels, through ImageMagick.
-test_windows=(wine wine64 fonts-wine libxrender1 libxrandr2 libxi6 libxcursor1 libxinerama1 libxcomposite1
+# setup test tells the setup's pages apart by their pixels, through ImageMagick; RetroArch runs the
+# game that the Windows build edits live.
+test_windows=(retroarch libretro-nestopia libretro-bsnes-mercury-balanced libretro-core-info python3
+              wine wine64 fonts-wine libxrender1 libxrandr2 libxi6 libxcursor1 libxinerama1 libxcomposite1
               libxfixes3 xvfb xdotool x11-utils openbox imagemagick)
 
 case "${1:-run}" in

@@ -5,13 +5,17 @@
 # The live runs edit the running cartridge instead, through an editor window driven by keyboard
 # (live_editor), and the battery RAM the emulator writes when it quits must show the edits.
 # Usage: emulator_test.sh libretro|retroarch|fceux|mednafen|wasm|live-retroarch|live-fceux TOOLS
+#        emulator_test.sh live-windows TOOLS WINE_RUN WINE_PREFIX LIVE_EDITOR_EXE
 # TOOLS holds nes_probe.nes, snes_probe.sfc, libretro_host, edit_state and live_editor (and, for
-# wasm, the fetched cores in wasm-cores/).
+# wasm, the fetched cores in wasm-cores/); live-windows runs the Windows build's live_editor under
+# wine instead, and needs only the cartridges in TOOLS.
 set -euo pipefail
 emulator=$1
 tools=$(cd "$2" && pwd)
 desktop_budget=100
+[ "$emulator" = live-windows ] && desktop_budget=220  # wine starts each window slowly
 source "$(dirname "$0")/../desktop_session.sh"
+source "$(dirname "$0")/headless_retroarch.sh"
 cores=/usr/lib/x86_64-linux-gnu/libretro
 
 byte_at() { od -An -tu1 -j "$2" -N1 "$1" | tr -d ' \n'; }
@@ -75,9 +79,10 @@ judge_snes() {  # RUN STATE FORMAT
 }
 
 # The editor window edits the game running at ADDRESS; its output is kept in $work/live.log.
+live_editor=("$tools/live_editor")
 live_edit() {  # ADDRESS GAME EDIT...
   HOME=$work/home XDG_RUNTIME_DIR=$work/home XDG_CONFIG_HOME=$work/home/config QT_QPA_PLATFORM=offscreen \
-    "$tools/live_editor" "$@" >"$work/live.log" 2>"$work/live.err" ||
+    "${live_editor[@]}" "$@" >"$work/live.log" 2>"$work/live.err" ||
     fail "the editor did not save $2 into the running game: $(cat "$work/live.log" "$work/live.err" | grep -v plugin)"
   cat "$work/live.log"
 }
@@ -85,25 +90,11 @@ live_edit() {  # ADDRESS GAME EDIT...
 live_refusal() {  # ADDRESS GAME MESSAGE
   mkdir -p "$work/home"
   if HOME=$work/home XDG_RUNTIME_DIR=$work/home QT_QPA_PLATFORM=offscreen \
-    "$tools/live_editor" "$1" "$2" Text1=5 >"$work/live.log" 2>/dev/null; then
+    "${live_editor[@]}" "$1" "$2" Text1=5 >"$work/live.log" 2>/dev/null; then
     fail "$2 saved into the game at $1: $(cat "$work/live.log")"
   fi
   grep -qF "| $3 |" "$work/live.log" || fail "$2 refused the game at $1 saying: $(cat "$work/live.log")"
   echo "ok: $2 refuses the game at $1"
-}
-# Asks the emulator at 127.0.0.1:PORT and prints its reply (nothing after a second without one).
-ask_udp() {  # PORT REQUEST
-  python3 - "$1" "$2" <<'PY'
-import socket, sys
-s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-s.connect(("127.0.0.1", int(sys.argv[1])))
-s.settimeout(1)
-s.send(sys.argv[2].encode())
-try:
-    print(s.recv(65536).decode().strip())
-except OSError:
-    pass
-PY
 }
 # A program that answers every datagram with words of its own, on 127.0.0.1:PORT, until killed.
 stranger_on() {  # PORT
@@ -345,41 +336,18 @@ PY
     fi
   done
   ;;
+live-windows)
+  # The Windows build's window under wine, against the same RetroArch: its network commands are the
+  # same UDP on Windows. wine hands no QT_ variable on, so the platform is an argument.
+  live_editor=("$3" "$4" "$5" -platform offscreen)
+  ;&
 live-retroarch)
   # RetroArch with each core, running the cartridges; the editor connects through the network
   # commands of a configuration of the test's own.
-  port=$((20000 + RANDOM % 20000))
-  mkdir -p "$work/saves" "$work/home"
-  cat >"$work/retroarch.cfg" <<CFG
-video_driver = "null"
-audio_driver = "null"
-input_driver = "null"
-joypad_driver = "null"
-network_cmd_enable = "true"
-network_cmd_port = "$port"
-savefile_directory = "$work/saves"
-savestate_directory = "$work/saves"
-libretro_directory = "$cores"
-libretro_info_path = "/usr/share/libretro/info"
-config_save_on_exit = "false"
-quit_press_twice = "false"
-confirm_on_exit = "false"
-CFG
-  retroarch_pid=
-  start_ra() {  # CORE ROM
-    rm -f "$work/saves/"*
-    retroarch --verbose --config "$work/retroarch.cfg" -L "$1" "$2" >"$work/retroarch.log" 2>&1 &
-    retroarch_pid=$! app=$retroarch_pid
-    ra_runs() { kill -0 "$retroarch_pid" 2>/dev/null || return 2; ask_udp "$port" GET_STATUS | grep -q PLAYING; }
-    wait_for 20 ra_runs || fail "RetroArch did not start the game: $(tail -5 "$work/retroarch.log")"
-  }
-  quit_ra() {
-    ask_udp "$port" QUIT >/dev/null
-    ra_ended() { ! kill -0 "$retroarch_pid" 2>/dev/null; }
-    wait_for 10 ra_ended || fail "RetroArch did not quit: $(tail -5 "$work/retroarch.log")"
-    wait "$retroarch_pid" 2>/dev/null || true
-    app=
-  }
+  port=$retroarch_port
+  mkdir -p "$work/home"
+  start_ra() { start_retroarch "$work/saves" "$@"; app=$retroarch_pid; }
+  quit_ra() { quit_retroarch; app=; }
   start_ra "$cores/nestopia_libretro.so" "$tools/nes_probe.nes"
   # Nestopia has no memory map: the work-RAM commands reach its work RAM.
   judge_live_nes "127.0.0.1:$port" quit_ra "$work/saves/nes_probe.srm" "RetroArch with Nestopia" "RetroArch 1.14.0"

@@ -64,11 +64,11 @@ bool lastBoxSays(const QString& text)
 
 int main(int argc, char** argv)
 {
+    QApplication app(argc, argv);  // takes Qt's own arguments (-platform) out first
     if (argc < 3) {
         std::fprintf(stderr, "usage: live_editor ADDRESS GAME [CONTROL=VALUE | CONTROL | --undo]...\n");
         return 2;
     }
-    QApplication app(argc, argv);
     const ui::Editor editor = ui::findEditor(argv[2]);
     auto* window = new ui::EditorWindow(editor.definition, editor.layout);
     window->show();
