@@ -238,13 +238,19 @@ RunningGame RunningGame::find(const std::string& typed, const Console& console, 
 GameSession::GameSession(const RunningGame& game)
     : game_(&game), link_(openDatagramLink(game.host_, game.port_)), exchange_(*link_, game.wait_)
 {
-    const auto replies = exchange_.run({{"GET_STATUS", "GET_STATUS", std::nullopt}}, true);
-    if (!replies[0])
+}
+
+// The status goes with the session's first reads, which write nothing: a game that changed since
+// is refused before any write is sent.
+void GameSession::checkGame(const std::optional<std::string>& reply)
+{
+    if (!reply)
         noAnswer("GET_STATUS");
-    const std::optional<Status> status = parseStatus(*replies[0]);
-    if (!status || status->identity != game.game_)
-        throw LiveError("The emulator on " + game.where() + " no longer runs the game it ran (" + game.description_ +
-                        "): connect to it again");
+    const std::optional<Status> status = parseStatus(*reply);
+    if (!status || status->identity != game_->game_)
+        throw LiveError("The emulator on " + game_->where() + " no longer runs the game it ran (" +
+                        game_->description_ + "): connect to it again");
+    checked_ = true;
 }
 
 void GameSession::noAnswer(const std::string& request) const
@@ -308,11 +314,20 @@ std::vector<std::vector<Byte>> GameSession::readReplies(const std::vector<RamSpa
 
 std::vector<std::vector<Byte>> GameSession::read(const std::vector<RamSpan>& spans)
 {
-    return readReplies(spans, exchange_.run(readRequests(spans), true), 0);
+    std::vector<CommandRequest> requests = readRequests(spans);
+    const std::size_t first = checked_ ? 0 : 1;
+    if (!checked_)
+        requests.insert(requests.begin(), {"GET_STATUS", "GET_STATUS", std::nullopt});
+    const auto replies = exchange_.run(requests, true);
+    if (!checked_)
+        checkGame(replies[0]);
+    return readReplies(spans, replies, first);
 }
 
 GameSession::Written GameSession::writeThenRead(const std::vector<RamRun>& runs, const std::vector<RamSpan>& spans)
 {
+    if (!checked_)
+        checkGame(exchange_.run({{"GET_STATUS", "GET_STATUS", std::nullopt}}, true)[0]);
     const bool map = game_->addressing_ == Addressing::MemoryMap;
     const std::string command = map ? "WRITE_CORE_MEMORY" : "WRITE_CORE_RAM";
     const std::size_t base = map ? game_->console_->workRamOnBus : 0;

@@ -63,8 +63,8 @@ private:
     Addressing addressing_ = Addressing::MemoryMap;
 };
 
-// One action's requests to a running game, over a link of its own that closes with it. Opening it
-// checks that the emulator still runs the same game. Throws LiveError.
+// One action's requests to a running game, over a link of its own that closes with it. Its first
+// requests check that the emulator still runs the same game. Throws LiveError.
 class GameSession {
 public:
     explicit GameSession(const RunningGame& game);
@@ -83,11 +83,13 @@ private:
     std::vector<std::vector<Byte>> readReplies(const std::vector<RamSpan>& spans,
                                                const std::vector<std::optional<std::string>>& replies,
                                                std::size_t first) const;
+    void checkGame(const std::optional<std::string>& reply);
     [[noreturn]] void noAnswer(const std::string& request) const;
 
     const RunningGame* game_;
     std::unique_ptr<DatagramLink> link_;
     CommandExchange exchange_;
+    bool checked_ = false;
 };
 
 }  // namespace korvalla
