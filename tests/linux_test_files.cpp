@@ -2,6 +2,7 @@
 #include "tests/test_files.h"
 
 #include <array>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <stdexcept>
@@ -18,6 +19,13 @@ bool namesAreBytes()
 std::string urlPath(const std::string& name)
 {
     return name;
+}
+
+std::string retroArchConfigurationIn(const std::string& folder)
+{
+    ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    std::filesystem::create_directories(std::filesystem::path(folder) / "retroarch");
+    return folder + "/retroarch/retroarch.cfg";
 }
 
 std::optional<int> watchedFolders()

@@ -1,6 +1,7 @@
 // Editing a running game, against a fake emulator that answers as RetroArch 1.14 does and fails as
 // UDP and emulators can: the bytes it ends with, the requests it gets, and what the player is told.
 #include "core/live/live_store.h"
+#include "core/live/retroarch_config.h"
 #include "games/game_editors.h"
 #include "tests/edit_everything.h"
 #include "tests/fake_emulator.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 
 namespace korvalla {
 namespace {
@@ -211,6 +213,42 @@ TEST(LiveRefusal, ATypedPortMustBeANumber)
     const EditorDefinition& definition = gameEditor("Snes2");
     EXPECT_THROW(RunningGame::find("127.0.0.1:port", *definition.console, definition.caption, shortWait), LiveError);
     EXPECT_THROW(RunningGame::find("  ", *definition.console, definition.caption, shortWait), LiveError);
+}
+
+struct ConfigurationCase {
+    const char* text;
+    std::optional<std::uint16_t> port;
+};
+
+class RetroArchConfiguration : public ::testing::TestWithParam<ConfigurationCase> {};
+
+TEST_P(RetroArchConfiguration, GivesThePortOfItsNetworkCommands)
+{
+    std::istringstream text(GetParam().text);
+    EXPECT_EQ(portInConfiguration(text), GetParam().port) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, RetroArchConfiguration,
+                         ::testing::Values(ConfigurationCase{"network_cmd_enable = \"true\"\nnetwork_cmd_port = \"55400\"\n", 55400},
+                                           ConfigurationCase{"network_cmd_port=55401", 55401},
+                                           ConfigurationCase{"  network_cmd_port  =  \"55402\"\r\n", 55402},
+                                           ConfigurationCase{"network_cmd_enable = \"true\"\n", std::nullopt},
+                                           ConfigurationCase{"network_cmd_port = \"0\"", std::nullopt},
+                                           ConfigurationCase{"network_cmd_port = \"70000\"", std::nullopt},
+                                           ConfigurationCase{"network_cmd_port = \"\"", std::nullopt},
+                                           ConfigurationCase{"netplay_ip_port = \"55435\"", std::nullopt}));
+
+TEST(LiveGame, WithoutATypedPortThePortOfThePlayersRetroArchConfigurationIsAsked)
+{
+    FakeEmulator emulator;
+    const std::string port = emulator.address().substr(emulator.address().rfind(':') + 1);
+    testing::TempDir folder;
+    const std::string configuration = testing::retroArchConfigurationIn(folder.file("config"));
+    const std::string line = "network_cmd_port = \"" + port + "\"\n";
+    testing::writeFile(configuration, testing::Bytes(line.begin(), line.end()));
+    const EditorDefinition& definition = gameEditor("Snes2");
+    const RunningGame game = RunningGame::find("127.0.0.1", *definition.console, definition.caption, shortWait);
+    EXPECT_EQ(game.where(), emulator.address());
 }
 
 // The faults of UDP and of emulators, each met during a save of the gold.

@@ -47,6 +47,10 @@ Bytes readFile(const std::string& path);
 // the same tick of that clock as the editor cannot be told from it).
 void waitForTheClockToMove();
 
+// Makes `folder` the one where this process looks for RetroArch's configuration (XDG_CONFIG_HOME on
+// Linux, APPDATA on Windows), and gives the configuration's path there.
+std::string retroArchConfigurationIn(const std::string& folder);
+
 // How many folders or files this program watches for changes, where the system tells.
 std::optional<int> watchedFolders();
 

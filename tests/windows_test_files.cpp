@@ -132,4 +132,12 @@ std::vector<std::string> FileActivity::take()
     return std::exchange(watch_->activity, {});
 }
 
+std::string retroArchConfigurationIn(const std::string& folder)
+{
+    const std::filesystem::path path = platformPath(folder);
+    _wputenv_s(L"APPDATA", path.c_str());
+    std::filesystem::create_directories(path / L"RetroArch");
+    return nameOfPath(path / L"RetroArch" / L"retroarch.cfg");
+}
+
 }  // namespace korvalla::testing

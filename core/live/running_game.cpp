@@ -1,5 +1,7 @@
 #include "core/live/running_game.h"
 
+#include "core/live/retroarch_config.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -147,8 +149,9 @@ RunningGame RunningGame::find(const std::string& typed, const Console& console, 
     game.host_ = typedHost(typed, typedPort);
     game.wait_ = wait;
     game.console_ = &console;
-    const std::vector<std::uint16_t> ports =
-        typedPort ? std::vector<std::uint16_t>{*typedPort} : std::vector<std::uint16_t>{retroArchPort, fceuxScriptPort};
+    std::vector<std::uint16_t> ports{typedPort.value_or(configuredRetroArchPort().value_or(retroArchPort))};
+    if (!typedPort && ports.front() != fceuxScriptPort)
+        ports.push_back(fceuxScriptPort);
 
     std::optional<Status> status;
     std::string emulator;

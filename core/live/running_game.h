@@ -37,8 +37,8 @@ struct RamRun {
 // on it then opens the link anew (a GameSession).
 class RunningGame {
 public:
-    // Finds the emulator at `typed`, an address with or without ":port" (without, RetroArch's port and
-    // then the FCEUX script's), and checks that it runs a game of `console`, edited by `caption`, and
+    // Finds the emulator at `typed`, an address with or without ":port" (without, the port of the
+    // player's RetroArch configuration, or else RetroArch's own, and then the FCEUX script's), and checks that it runs a game of `console`, edited by `caption`, and
     // lets its work RAM be reached. Throws LiveError.
     static RunningGame find(const std::string& typed, const Console& console, const std::string& caption,
                             std::chrono::milliseconds wait = replyWait);
