@@ -1,5 +1,6 @@
 #include "core/live/command_exchange.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -13,6 +14,62 @@ std::vector<std::string> replyWords(const std::string& reply)
         found.push_back(std::move(word));
     return found;
 }
+
+std::string hexAddress(std::size_t value)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "%zx", value);
+    return text;
+}
+
+
+std::string shownReply(std::string reply)
+{
+    while (!reply.empty() && (reply.back() == '\n' || reply.back() == '\r'))
+        reply.pop_back();
+    if (reply.size() > 80)
+        reply = reply.substr(0, 80) + "...";
+    return "\"" + reply + "\"";
+}
+
+
+// "GET_STATUS PLAYING super_nes,snes_probe,crc32=2c6bf03b"; a game's name may hold commas and blanks.
+std::optional<GameStatus> parseStatus(std::string reply)
+{
+    while (!reply.empty() && (reply.back() == '\n' || reply.back() == '\r'))
+        reply.pop_back();
+    constexpr std::string_view word = "GET_STATUS ";
+    if (reply.rfind(word, 0) != 0)
+        return std::nullopt;
+    GameStatus status;
+    const std::string rest = reply.substr(word.size());
+    const std::size_t blank = rest.find(' ');
+    status.state = rest.substr(0, blank);
+    if (blank == std::string::npos)
+        return status;
+    status.identity = rest.substr(blank + 1);
+    const std::size_t comma = status.identity.find(',');
+    status.system = status.identity.substr(0, comma);
+    if (comma != std::string::npos) {
+        status.game = status.identity.substr(comma + 1);
+        const std::size_t sum = status.game.rfind(",crc32=");
+        if (sum != std::string::npos)
+            status.game.resize(sum);
+    }
+    return status;
+}
+
+
+std::optional<std::string> refusalIn(const std::vector<std::string>& words)
+{
+    if (words.size() < 3 || words[2] != "-1")
+        return std::nullopt;
+    std::string reason;
+    for (std::size_t i = 3; i < words.size(); ++i)
+        reason += (reason.empty() ? "" : " ") + words[i];
+    return reason.empty() ? "no reason given" : reason;
+}
+
 
 namespace {
 

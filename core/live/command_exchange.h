@@ -41,5 +41,20 @@ private:
 
 // The words of a reply, split at blanks and line ends.
 std::vector<std::string> replyWords(const std::string& reply);
+// An address as the commands write it: hexadecimal, in small letters, without leading zeros.
+std::string hexAddress(std::size_t value);
+// A reply as a message quotes it: without its line end, and cut short after 80 characters.
+std::string shownReply(std::string reply);
+// The emulator's words for a refusal: what follows "-1" in "<command> <address> -1 <reason>".
+std::optional<std::string> refusalIn(const std::vector<std::string>& words);
+
+// What GET_STATUS answers: "GET_STATUS PLAYING super_nes,snes_probe,crc32=2c6bf03b".
+struct GameStatus {
+    std::string state;  // PLAYING, PAUSED, CONTENTLESS
+    std::string system;  // the core's system, or its own name
+    std::string game;
+    std::string identity;  // all but the state, which stays while the game runs
+};
+std::optional<GameStatus> parseStatus(std::string reply);
 
 }  // namespace korvalla

@@ -1,5 +1,7 @@
 #include "core/live/live_store.h"
 
+#include "core/live/game_session.h"
+
 #include <cstdio>
 
 namespace korvalla {
@@ -54,14 +56,6 @@ std::map<std::size_t, Byte> pick(const std::map<std::size_t, Byte>& bytes, const
             if (bytes.count(spans[i].first + k))
                 picked[spans[i].first + k] = read[i][k];
     return picked;
-}
-
-std::string shown(const Console& console, std::size_t index)
-{
-    char text[24];
-    std::snprintf(text, sizeof text, console.workRamOnBus > 0xFFFF ? "$%06zX" : "$%04zX",
-                  static_cast<std::size_t>(console.workRamOnBus) + index);
-    return text;
 }
 
 std::string byteText(Byte value)
@@ -149,7 +143,7 @@ Outcome LiveStore::write(const std::map<std::size_t, Byte>& bytes, const std::st
         if (after.at(index) == value)
             continue;
         if (missed++ == 0)
-            first = shown(console, index) + " holds " + byteText(after.at(index)) + ", not " + byteText(value);
+            first = shownAddress(console, index) + " holds " + byteText(after.at(index)) + ", not " + byteText(value);
     }
     const bool changed = after != before;
     // An undo that took is done; one that took in part can be tried again.

@@ -33,6 +33,10 @@ struct RamRun {
     std::vector<Byte> bytes;
 };
 
+// Where the console's processor sees byte `index` of its work RAM, as its programmers write it:
+// "$0439" on the NES, "$7E0439" on the SNES.
+std::string shownAddress(const Console& console, std::size_t index);
+
 // A running game of an emulator that answers RetroArch's network commands, found once; each action
 // on it then opens the link anew (a GameSession).
 class RunningGame {
@@ -49,6 +53,8 @@ public:
     std::string where() const;
     const Console& console() const { return *console_; }
     Addressing addressing() const { return addressing_; }
+    // Whether a reply to GET_STATUS names the game found, which a new game or another core would not.
+    bool runsSameGame(const std::string& statusReply) const;
 
 private:
     friend class GameSession;
@@ -61,35 +67,6 @@ private:
     std::string description_;
     const Console* console_ = nullptr;
     Addressing addressing_ = Addressing::MemoryMap;
-};
-
-// One action's requests to a running game, over a link of its own that closes with it. Its first
-// requests check that the emulator still runs the same game. Throws LiveError.
-class GameSession {
-public:
-    explicit GameSession(const RunningGame& game);
-
-    // The bytes of each span.
-    std::vector<std::vector<Byte>> read(const std::vector<RamSpan>& spans);
-    struct Written {
-        std::vector<std::string> refusals;  // the emulator's words for each write it refused
-        std::vector<std::vector<Byte>> readBack;  // each span's bytes after the writes
-    };
-    // Sends the writes and the reads of `spans` after them, together.
-    Written writeThenRead(const std::vector<RamRun>& runs, const std::vector<RamSpan>& spans);
-
-private:
-    std::vector<CommandRequest> readRequests(const std::vector<RamSpan>& spans) const;
-    std::vector<std::vector<Byte>> readReplies(const std::vector<RamSpan>& spans,
-                                               const std::vector<std::optional<std::string>>& replies,
-                                               std::size_t first) const;
-    void checkGame(const std::optional<std::string>& reply);
-    [[noreturn]] void noAnswer(const std::string& request) const;
-
-    const RunningGame* game_;
-    std::unique_ptr<DatagramLink> link_;
-    CommandExchange exchange_;
-    bool checked_ = false;
 };
 
 }  // namespace korvalla

@@ -3,6 +3,7 @@
 set(KORVALLA_LIVE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/command_exchange.cpp
   ${CMAKE_CURRENT_LIST_DIR}/running_game.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/game_session.cpp
   ${CMAKE_CURRENT_LIST_DIR}/live_store.cpp
   ${CMAKE_CURRENT_LIST_DIR}/retroarch_config.cpp
 )

@@ -1,0 +1,166 @@
+#include "core/live/game_session.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+
+namespace korvalla {
+
+namespace {
+
+// RetroArch reads a datagram of at most 2,048 characters and misreads a longer one; a byte of a
+// write costs three.
+constexpr std::size_t largestWrite = 512;
+// A read's reply costs three characters a byte, well within a datagram.
+constexpr std::size_t largestRead = 4096;
+
+
+}  // namespace
+
+GameSession::GameSession(const RunningGame& game)
+    : game_(&game), link_(openDatagramLink(game.host_, game.port_)), exchange_(*link_, game.wait_)
+{
+}
+
+// The status goes with the session's first reads, which write nothing: a game that changed since
+// is refused before any write is sent.
+void GameSession::checkGame(const std::optional<std::string>& reply)
+{
+    if (!reply)
+        noAnswer("GET_STATUS");
+    if (!game_->runsSameGame(*reply))
+        throw LiveError("The emulator on " + game_->where() + " no longer runs the game it ran (" +
+                        game_->description_ + "): connect to it again");
+    checked_ = true;
+}
+
+void GameSession::noAnswer(const std::string& request) const
+{
+    std::string message = "The emulator on " + game_->where() + " did not answer " + request;
+    if (const auto& other = exchange_.unmatched())
+        message += " (it answered " + shownReply(*other) + ", which is no answer to it)";
+    throw LiveError(message);
+}
+
+std::vector<CommandRequest> GameSession::readRequests(const std::vector<RamSpan>& spans) const
+{
+    const bool map = game_->addressing_ == Addressing::MemoryMap;
+    const std::string command = map ? "READ_CORE_MEMORY" : "READ_CORE_RAM";
+    const std::size_t base = map ? game_->console_->workRamOnBus : 0;
+    std::vector<CommandRequest> requests;
+    for (const RamSpan& span : spans) {
+        for (std::size_t at = 0; at < span.count; at += largestRead) {
+            const std::size_t address = base + span.first + at;
+            const std::size_t count = std::min(largestRead, span.count - at);
+            requests.push_back({command + " " + hexAddress(address) + " " + std::to_string(count), command, address});
+        }
+    }
+    return requests;
+}
+
+std::vector<std::vector<Byte>> GameSession::readReplies(const std::vector<RamSpan>& spans,
+                                                        const std::vector<std::optional<std::string>>& replies,
+                                                        std::size_t first) const
+{
+    const Console& console = *game_->console_;
+    std::vector<std::vector<Byte>> bytes;
+    std::size_t reply = first;
+    for (const RamSpan& span : spans) {
+        std::vector<Byte>& spanBytes = bytes.emplace_back();
+        for (std::size_t at = 0; at < span.count; at += largestRead, ++reply) {
+            const std::size_t count = std::min(largestRead, span.count - at);
+            const std::string where = shownAddress(console, span.first + at);
+            if (!replies[reply])
+                noAnswer("the read of " + std::to_string(count) + " bytes at " + where);
+            const std::vector<std::string> words = replyWords(*replies[reply]);
+            if (const auto reason = refusalIn(words))
+                throw LiveError("The emulator on " + game_->where() + " refused to read " + std::to_string(count) +
+                                " bytes at " + where + " (" + *reason + ")");
+            if (words.size() - 2 != count)
+                throw LiveError("The emulator on " + game_->where() + " gave " + std::to_string(words.size() - 2) +
+                                " of the " + std::to_string(count) + " bytes asked for at " + where);
+            for (std::size_t i = 2; i < words.size(); ++i) {
+                unsigned value = 256;
+                const std::string& word = words[i];
+                const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value, 16);
+                if (error != std::errc() || end != word.data() + word.size() || word.size() != 2)
+                    throw LiveError("The emulator on " + game_->where() + " answered the read at " + where +
+                                    " with " + shownReply(*replies[reply]) + ", which holds no bytes");
+                spanBytes.push_back(static_cast<Byte>(value));
+            }
+        }
+    }
+    return bytes;
+}
+
+std::vector<std::vector<Byte>> GameSession::read(const std::vector<RamSpan>& spans)
+{
+    std::vector<CommandRequest> requests = readRequests(spans);
+    const std::size_t first = checked_ ? 0 : 1;
+    if (!checked_)
+        requests.insert(requests.begin(), {"GET_STATUS", "GET_STATUS", std::nullopt});
+    const auto replies = exchange_.run(requests, true);
+    if (!checked_)
+        checkGame(replies[0]);
+    return readReplies(spans, replies, first);
+}
+
+GameSession::Written GameSession::writeThenRead(const std::vector<RamRun>& runs, const std::vector<RamSpan>& spans)
+{
+    if (!checked_)
+        checkGame(exchange_.run({{"GET_STATUS", "GET_STATUS", std::nullopt}}, true)[0]);
+    const bool map = game_->addressing_ == Addressing::MemoryMap;
+    const std::string command = map ? "WRITE_CORE_MEMORY" : "WRITE_CORE_RAM";
+    const std::size_t base = map ? game_->console_->workRamOnBus : 0;
+    std::vector<CommandRequest> requests;
+    std::vector<std::size_t> counts;
+    for (const RamRun& run : runs) {
+        for (std::size_t at = 0; at < run.bytes.size(); at += largestWrite) {
+            const std::size_t address = base + run.first + at;
+            const std::size_t count = std::min(largestWrite, run.bytes.size() - at);
+            std::string text = command + " " + hexAddress(address);
+            for (std::size_t i = 0; i < count; ++i) {
+                char byte[4];
+                std::snprintf(byte, sizeof byte, " %02X", run.bytes[at + i]);
+                text += byte;
+            }
+            // RetroArch answers a write through the memory map only.
+            requests.push_back({std::move(text), command, address, map});
+            counts.push_back(count);
+        }
+    }
+    const std::size_t writes = requests.size();
+    const std::vector<CommandRequest> reads = readRequests(spans);
+    requests.insert(requests.end(), reads.begin(), reads.end());
+    // A write is never sent twice: its reads tell whether it took.
+    std::vector<std::optional<std::string>> replies = exchange_.run(requests, false);
+    std::vector<CommandRequest> missing;
+    for (std::size_t i = writes; i < requests.size(); ++i)
+        if (!replies[i])
+            missing.push_back(requests[i]);
+    if (!missing.empty()) {
+        auto late = exchange_.run(missing, false);
+        for (std::size_t i = writes, k = 0; i < requests.size(); ++i)
+            if (!replies[i])
+                replies[i] = std::move(late[k++]);
+    }
+
+    Written written;
+    for (std::size_t i = 0; i < writes; ++i) {
+        if (!replies[i])
+            continue;
+        const std::vector<std::string> words = replyWords(*replies[i]);
+        const std::size_t address = std::strtoul(words[1].c_str(), nullptr, 16) - base;
+        if (const auto reason = refusalIn(words))
+            written.refusals.push_back(shownAddress(*game_->console_, address) + ": " + *reason);
+        else if (words.size() != 3 || words[2] != std::to_string(counts[i]))
+            written.refusals.push_back(shownAddress(*game_->console_, address) + ": wrote " +
+                                       (words.size() == 3 ? words[2] : "?") + " of " + std::to_string(counts[i]) +
+                                       " bytes");
+    }
+    written.readBack = readReplies(spans, replies, writes);
+    return written;
+}
+
+}  // namespace korvalla
