@@ -23,10 +23,20 @@ mkdir -p "$(dirname "$WINEPREFIX")"
 # A wine server ends as soon as its last program has; one that starts just then is now and then
 # turned away by it ("wine client error: ... Connection reset by peer") before it runs, and is
 # started once more.
-said=$(mktemp)
-trap 'rm -f "$said"' EXIT
+# With KORVALLA_WINE_RETRY_SILENT set (for test programs, which print at their start), a program
+# that failed without printing anything is started once more too: wine ended it before it ran.
+said=$(mktemp) printed=$(mktemp)
+trap 'rm -f "$said" "$printed"' EXIT
 for attempt in 1 2; do
   status=0
-  wine "$@" 2> >(tee "$said" >&2) || status=$?  # wine says it at its start, long before it ends
-  [ "$status" -ne 0 ] && [ "$attempt" -eq 1 ] && grep -q '^wine client error' "$said" || exit "$status"
+  # wine says it at its start, long before it ends; neither copy is waited for, since wine's
+  # services may keep the output open after the program.
+  if [ -n "${KORVALLA_WINE_RETRY_SILENT:-}" ]; then
+    wine "$@" 2> >(tee "$said" >&2) > >(tee "$printed") || status=$?
+  else
+    wine "$@" 2> >(tee "$said" >&2) || status=$?
+  fi
+  silent=false
+  [ -n "${KORVALLA_WINE_RETRY_SILENT:-}" ] && [ ! -s "$said" ] && [ ! -s "$printed" ] && silent=true
+  [ "$status" -ne 0 ] && [ "$attempt" -eq 1 ] && { grep -q '^wine client error' "$said" || $silent; } || exit "$status"
 done
