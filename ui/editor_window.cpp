@@ -272,7 +272,8 @@ void EditorWindow::connectToGame()
     dialog.setLabelText(tr("The computer the emulator runs on (127.0.0.1 is this one):\n"
                            "RetroArch answers with Settings > Network > Network Commands on (port 55355);\n"
                            "FCEUX answers while it runs korvalla-live.lua (port 55356).\n"
-                           "For another port, add it after a colon: 127.0.0.1:55400."));
+                           "For another port, add it after a colon: 127.0.0.1:55400.\n"
+                           "Mednafen cannot be reached while it runs: save a state there and load that."));
     dialog.setTextValue(typedAddress_);
     if (runModal(dialog, this) != QDialog::Accepted)
         return;

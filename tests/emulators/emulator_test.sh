@@ -363,7 +363,10 @@ live-retroarch)
   expect_byte "$battery" $((0x45A)) $(((0x5A + 0x44) % 256)) "RetroArch with bsnes-mercury: the byte after All Weapons"
   expect_byte "$battery" $((0x11E)) 208 "RetroArch with bsnes-mercury: 13 Hearts, live"
 
-  # Nothing answering, and a program that is no emulator.
+  # RetroArch without a game, nothing answering, and a program that is no emulator.
+  start_ra
+  live_refusal "127.0.0.1:$port" Snes2 "RetroArch 1.14.0 runs no game: start the game in it first."
+  quit_ra
   live_refusal "127.0.0.1:$port" Snes2 "Nothing answered on 127.0.0.1:$port: in RetroArch, turn on Settings > Network > Network Commands; in FCEUX, run the script korvalla-live.lua (File > Lua > New Lua Script Window). Mednafen cannot be reached while it runs."
   stranger_on "$port"
   app=$stranger

@@ -2,7 +2,8 @@
 # headless (null drivers), with a configuration of their own in FOLDER, never the player's, and its
 # network commands on a port of its own, $retroarch_port. Needs fail() and $work.
 #   start_retroarch FOLDER CORE ROM   starts it; returns once its game runs (its battery RAM goes
-#                                     to FOLDER when it quits)
+#                                     to FOLDER when it quits); without CORE and ROM, once it runs
+#                                     without a game
 #   quit_retroarch                    asks it to quit and waits until it has
 #   ask_udp PORT REQUEST              prints the reply of the program at 127.0.0.1:PORT, if any
 retroarch_port=$((20000 + RANDOM % 20000))
@@ -41,12 +42,14 @@ config_save_on_exit = "false"
 quit_press_twice = "false"
 confirm_on_exit = "false"
 CFG
-  retroarch --verbose --config "$folder/retroarch.cfg" -L "$2" "$3" >"$folder/retroarch.log" 2>&1 &
+  local game=() state=CONTENTLESS
+  [ $# -gt 1 ] && game=(-L "$2" "$3") state=PLAYING
+  retroarch --verbose --config "$folder/retroarch.cfg" "${game[@]}" >"$folder/retroarch.log" 2>&1 &
   retroarch_pid=$!
   local tries
   for ((tries = 200; tries > 0; tries--)); do
     kill -0 "$retroarch_pid" 2>/dev/null || fail "RetroArch ended: $(tail -5 "$folder/retroarch.log")"
-    ask_udp "$retroarch_port" GET_STATUS | grep -q PLAYING && return 0
+    ask_udp "$retroarch_port" GET_STATUS | grep -q "$state" && return 0
     sleep 0.1
   done
   fail "RetroArch did not start the game: $(tail -5 "$folder/retroarch.log")"
