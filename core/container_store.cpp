@@ -5,27 +5,20 @@
 #include "core/save_state_file.h"
 #include "core/store_messages.h"
 
-#include <cstdio>
 #include <new>
 
 namespace korvalla {
 
 namespace {
 
-std::string hex(Offset offset)
-{
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(offset));
-    return text;
-}
-
 // The place in a container's work RAM that a table offset names.
 std::size_t workRamIndex(const ContainerState& state, const Console& console, Offset offset)
 {
-    if (offset < console.workRamInPlainState || offset - console.workRamInPlainState >= console.workRamSize)
+    const std::optional<std::size_t> index = console.workRamIndex(offset);
+    if (!index)
         throw FormatError("is a save state of " + state.format + ", whose work RAM does not hold the offset " +
-                          hex(offset));
-    return static_cast<std::size_t>(offset - console.workRamInPlainState);
+                          offsetText(offset));
+    return *index;
 }
 
 }  // namespace

@@ -40,6 +40,11 @@ public:
     ~FakeEmulator();
 
     std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+    // An address on the loopback where nothing listens: one a fake emulator has just let go of.
+    static std::string addressOfNone()
+    {
+        return FakeEmulator().address();
+    }
     void setHook(Hook hook);
     void setStatus(std::string status);
     std::vector<Byte> ram();

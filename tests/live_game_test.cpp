@@ -175,11 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LiveRefusal, NothingAnsweringNamesThePlaceAndTheSettingToTurnOn)
 {
-    std::string address;
-    {
-        FakeEmulator gone;
-        address = gone.address();
-    }
+    const std::string address = FakeEmulator::addressOfNone();
     const EditorDefinition& definition = gameEditor("Snes2");
     try {
         RunningGame::find(address, *definition.console, definition.caption, shortWait);

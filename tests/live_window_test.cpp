@@ -136,11 +136,7 @@ void LiveWindowTest::aLoadEndsTheConnection()
 
 void LiveWindowTest::aFailedConnectionKeepsTheLoadedFile()
 {
-    std::string nowhere;
-    {
-        FakeEmulator gone;
-        nowhere = gone.address();
-    }
+    const std::string nowhere = FakeEmulator::addressOfNone();
     auto window = openSnes2();
     TempDir folder;
     const std::string path = folder.file("zsnes.zs1");

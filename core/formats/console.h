@@ -2,6 +2,9 @@
 
 #include "core/file_calls.h"
 
+#include <cstdio>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace korvalla {
@@ -14,7 +17,23 @@ struct Console {
     Offset workRamInPlainState;
     std::size_t workRamSize;
     Offset workRamOnBus;
+
+    // The place in the work RAM that a table offset names, if the work RAM holds it.
+    constexpr std::optional<std::size_t> workRamIndex(Offset offset) const
+    {
+        if (offset < workRamInPlainState || offset - workRamInPlainState >= workRamSize)
+            return std::nullopt;
+        return static_cast<std::size_t>(offset - workRamInPlainState);
+    }
 };
+
+// A table offset as messages write it: "0x104C".
+inline std::string offsetText(Offset offset)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(offset));
+    return text;
+}
 
 // Nesticle keeps the cartridge's 8 KiB battery RAM first and the NES's 2 KiB work RAM ($0000-$07FF)
 // right after it; ZSNES keeps the SNES's 128 KiB work RAM ($7E0000-$7FFFFF) after a header of

@@ -6,6 +6,16 @@
 
 namespace korvalla {
 
+namespace {
+
+void dropLineEnd(std::string& reply)
+{
+    while (!reply.empty() && (reply.back() == '\n' || reply.back() == '\r'))
+        reply.pop_back();
+}
+
+}  // namespace
+
 std::vector<std::string> replyWords(const std::string& reply)
 {
     std::istringstream words(reply);
@@ -22,22 +32,18 @@ std::string hexAddress(std::size_t value)
     return text;
 }
 
-
 std::string shownReply(std::string reply)
 {
-    while (!reply.empty() && (reply.back() == '\n' || reply.back() == '\r'))
-        reply.pop_back();
+    dropLineEnd(reply);
     if (reply.size() > 80)
         reply = reply.substr(0, 80) + "...";
     return "\"" + reply + "\"";
 }
 
-
 // "GET_STATUS PLAYING super_nes,snes_probe,crc32=2c6bf03b"; a game's name may hold commas and blanks.
 std::optional<GameStatus> parseStatus(std::string reply)
 {
-    while (!reply.empty() && (reply.back() == '\n' || reply.back() == '\r'))
-        reply.pop_back();
+    dropLineEnd(reply);
     constexpr std::string_view word = "GET_STATUS ";
     if (reply.rfind(word, 0) != 0)
         return std::nullopt;
@@ -59,7 +65,6 @@ std::optional<GameStatus> parseStatus(std::string reply)
     return status;
 }
 
-
 std::optional<std::string> refusalIn(const std::vector<std::string>& words)
 {
     if (words.size() < 3 || words[2] != "-1")
@@ -69,7 +74,6 @@ std::optional<std::string> refusalIn(const std::vector<std::string>& words)
         reason += (reason.empty() ? "" : " ") + words[i];
     return reason.empty() ? "no reason given" : reason;
 }
-
 
 namespace {
 
@@ -100,19 +104,17 @@ CommandExchange::CommandExchange(DatagramLink& link, std::chrono::milliseconds r
 {
 }
 
-std::vector<std::optional<std::string>> CommandExchange::run(const std::vector<CommandRequest>& requests, bool again)
+std::vector<std::optional<std::string>> CommandExchange::run(const std::vector<CommandRequest>& requests)
 {
     link_->dropWaiting();
     for (const CommandRequest& request : requests)
         link_->send(request.text);
     std::vector<std::optional<std::string>> replies(requests.size());
     collect(requests, replies);
-    if (!again)
-        return replies;
     std::vector<CommandRequest> missing;
     std::vector<std::size_t> places;
     for (std::size_t i = 0; i < requests.size(); ++i) {
-        if (requests[i].answered && !replies[i]) {
+        if (requests[i].answered && requests[i].again && !replies[i]) {
             missing.push_back(requests[i]);
             places.push_back(i);
         }

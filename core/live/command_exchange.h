@@ -16,6 +16,7 @@ struct CommandRequest {
     std::string replyCommand;  // the reply's first word; empty for a reply of no fixed word (VERSION)
     std::optional<unsigned long> replyAddress;  // the reply's second word, read as hexadecimal
     bool answered = true;  // false for a request that gets no reply (WRITE_CORE_RAM)
+    bool again = true;  // whether it is sent once more when its reply does not come; never a write
 };
 
 // Requests sent together and their replies taken in any order, as a running emulator answers them
@@ -26,8 +27,8 @@ public:
     CommandExchange(DatagramLink& link, std::chrono::milliseconds replyWait);
 
     // The replies, in the requests' order; none where no reply came within the wait, and for a
-    // request that gets none. Requests whose reply did not come are sent once more, if `again`.
-    std::vector<std::optional<std::string>> run(const std::vector<CommandRequest>& requests, bool again);
+    // request that gets none. Requests whose reply did not come are sent once more where `again`.
+    std::vector<std::optional<std::string>> run(const std::vector<CommandRequest>& requests);
     // The last reply that matched no request, if any came.
     const std::optional<std::string>& unmatched() const { return unmatched_; }
 

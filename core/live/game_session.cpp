@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
 
 namespace korvalla {
 
@@ -14,7 +13,6 @@ namespace {
 constexpr std::size_t largestWrite = 512;
 // A read's reply costs three characters a byte, well within a datagram.
 constexpr std::size_t largestRead = 4096;
-
 
 }  // namespace
 
@@ -100,7 +98,7 @@ std::vector<std::vector<Byte>> GameSession::read(const std::vector<RamSpan>& spa
     const std::size_t first = checked_ ? 0 : 1;
     if (!checked_)
         requests.insert(requests.begin(), {"GET_STATUS", "GET_STATUS", std::nullopt});
-    const auto replies = exchange_.run(requests, true);
+    const auto replies = exchange_.run(requests);
     if (!checked_)
         checkGame(replies[0]);
     return readReplies(spans, replies, first);
@@ -109,57 +107,45 @@ std::vector<std::vector<Byte>> GameSession::read(const std::vector<RamSpan>& spa
 GameSession::Written GameSession::writeThenRead(const std::vector<RamRun>& runs, const std::vector<RamSpan>& spans)
 {
     if (!checked_)
-        checkGame(exchange_.run({{"GET_STATUS", "GET_STATUS", std::nullopt}}, true)[0]);
+        checkGame(exchange_.run({{"GET_STATUS", "GET_STATUS", std::nullopt}})[0]);
     const bool map = game_->addressing_ == Addressing::MemoryMap;
     const std::string command = map ? "WRITE_CORE_MEMORY" : "WRITE_CORE_RAM";
     const std::size_t base = map ? game_->console_->workRamOnBus : 0;
     std::vector<CommandRequest> requests;
-    std::vector<std::size_t> counts;
+    std::vector<RamSpan> writes;
     for (const RamRun& run : runs) {
         for (std::size_t at = 0; at < run.bytes.size(); at += largestWrite) {
-            const std::size_t address = base + run.first + at;
-            const std::size_t count = std::min(largestWrite, run.bytes.size() - at);
-            std::string text = command + " " + hexAddress(address);
-            for (std::size_t i = 0; i < count; ++i) {
+            writes.push_back({run.first + at, std::min(largestWrite, run.bytes.size() - at)});
+            const RamSpan& write = writes.back();
+            std::string text = command + " " + hexAddress(base + write.first);
+            for (std::size_t i = 0; i < write.count; ++i) {
                 char byte[4];
                 std::snprintf(byte, sizeof byte, " %02X", run.bytes[at + i]);
                 text += byte;
             }
-            // RetroArch answers a write through the memory map only.
-            requests.push_back({std::move(text), command, address, map});
-            counts.push_back(count);
+            // RetroArch answers a write through the memory map only; a write is never sent twice,
+            // the reads after it tell whether it took.
+            requests.push_back({std::move(text), command, base + write.first, map, false});
         }
     }
-    const std::size_t writes = requests.size();
     const std::vector<CommandRequest> reads = readRequests(spans);
     requests.insert(requests.end(), reads.begin(), reads.end());
-    // A write is never sent twice: its reads tell whether it took.
-    std::vector<std::optional<std::string>> replies = exchange_.run(requests, false);
-    std::vector<CommandRequest> missing;
-    for (std::size_t i = writes; i < requests.size(); ++i)
-        if (!replies[i])
-            missing.push_back(requests[i]);
-    if (!missing.empty()) {
-        auto late = exchange_.run(missing, false);
-        for (std::size_t i = writes, k = 0; i < requests.size(); ++i)
-            if (!replies[i])
-                replies[i] = std::move(late[k++]);
-    }
+    const std::vector<std::optional<std::string>> replies = exchange_.run(requests);
 
     Written written;
-    for (std::size_t i = 0; i < writes; ++i) {
+    for (std::size_t i = 0; i < writes.size(); ++i) {
         if (!replies[i])
             continue;
         const std::vector<std::string> words = replyWords(*replies[i]);
-        const std::size_t address = std::strtoul(words[1].c_str(), nullptr, 16) - base;
+        const std::string where = shownAddress(*game_->console_, writes[i].first);
+        const std::string count = std::to_string(writes[i].count);
         if (const auto reason = refusalIn(words))
-            written.refusals.push_back(shownAddress(*game_->console_, address) + ": " + *reason);
-        else if (words.size() != 3 || words[2] != std::to_string(counts[i]))
-            written.refusals.push_back(shownAddress(*game_->console_, address) + ": wrote " +
-                                       (words.size() == 3 ? words[2] : "?") + " of " + std::to_string(counts[i]) +
+            written.refusals.push_back(where + ": " + *reason);
+        else if (words.size() != 3 || words[2] != count)
+            written.refusals.push_back(where + ": wrote " + (words.size() == 3 ? words[2] : "?") + " of " + count +
                                        " bytes");
     }
-    written.readBack = readReplies(spans, replies, writes);
+    written.readBack = readReplies(spans, replies, writes.size());
     return written;
 }
 

@@ -2,7 +2,6 @@
 
 #include "core/live/game_session.h"
 
-#include <cstdio>
 
 namespace korvalla {
 
@@ -14,12 +13,10 @@ constexpr std::size_t joinedGap = 32;
 
 std::size_t ramIndex(const Console& console, Offset offset)
 {
-    if (offset < console.workRamInPlainState || offset - console.workRamInPlainState >= console.workRamSize) {
-        char text[24];
-        std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(offset));
-        throw LiveError(std::string("The console's work RAM does not hold the offset ") + text);
-    }
-    return static_cast<std::size_t>(offset - console.workRamInPlainState);
+    const std::optional<std::size_t> index = console.workRamIndex(offset);
+    if (!index)
+        throw LiveError("The console's work RAM does not hold the offset " + offsetText(offset));
+    return *index;
 }
 
 std::vector<RamRun> runsOf(const std::map<std::size_t, Byte>& bytes)
@@ -56,11 +53,6 @@ std::map<std::size_t, Byte> pick(const std::map<std::size_t, Byte>& bytes, const
             if (bytes.count(spans[i].first + k))
                 picked[spans[i].first + k] = read[i][k];
     return picked;
-}
-
-std::string byteText(Byte value)
-{
-    return std::to_string(value);
 }
 
 }  // namespace
@@ -143,7 +135,7 @@ Outcome LiveStore::write(const std::map<std::size_t, Byte>& bytes, const std::st
         if (after.at(index) == value)
             continue;
         if (missed++ == 0)
-            first = shownAddress(console, index) + " holds " + byteText(after.at(index)) + ", not " + byteText(value);
+            first = shownAddress(console, index) + " holds " + std::to_string(after.at(index)) + ", not " + std::to_string(value);
     }
     const bool changed = after != before;
     // An undo that took is done; one that took in part can be tried again.

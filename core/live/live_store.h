@@ -20,7 +20,6 @@ public:
     // The field texts that the running game holds now. Throws LiveError.
     static std::vector<std::string> fieldTexts(const EditorDefinition& definition, const RunningGame& game);
 
-    const RunningGame& game() const { return game_; }
     const std::string& format() const override { return game_.description(); }
     Outcome save(const WriteGroups& groups) override;
     bool canUndo() const override { return lastSave_.has_value(); }

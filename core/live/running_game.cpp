@@ -31,7 +31,6 @@ constexpr KnownSystem knownSystems[] = {
     {"Mesen-S", &snesConsole},
 };
 
-
 std::string typedHost(const std::string& typed, std::optional<std::uint16_t>& port)
 {
     std::string host = typed;
@@ -56,13 +55,53 @@ std::string typedHost(const std::string& typed, std::optional<std::uint16_t>& po
     return host;
 }
 
-
 std::string withPort(const std::string& host, std::uint16_t port)
 {
     return (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" + std::to_string(port);
 }
 
-// The emulator's words for a refusal: what follows "-1" in "<command> <address> -1 <reason>".
+// RetroArch answers VERSION with its version alone; another program names itself first.
+std::string emulatorName(const std::optional<std::string>& versionReply)
+{
+    const std::vector<std::string> words = versionReply ? replyWords(*versionReply) : std::vector<std::string>{};
+    if (words.empty())
+        return "RetroArch";
+    if (words.front().find_first_not_of("0123456789.") == std::string::npos)
+        return "RetroArch " + words.front();
+    return versionReply->substr(0, versionReply->find_first_of("\r\n"));
+}
+
+// A core with a memory map answers at the console's own addresses; one without still shows its
+// work RAM to the work-RAM commands. Both ends of the work RAM must be there.
+Addressing wayIn(CommandExchange& exchange, const Console& console, const std::string& emulator,
+                 const std::string& core)
+{
+    std::string refusal;
+    for (const Addressing addressing : {Addressing::MemoryMap, Addressing::WorkRam}) {
+        const bool map = addressing == Addressing::MemoryMap;
+        const std::string command = map ? "READ_CORE_MEMORY" : "READ_CORE_RAM";
+        const std::size_t base = map ? console.workRamOnBus : 0;
+        const std::size_t last = base + console.workRamSize - 1;
+        const auto replies = exchange.run({{command + " " + hexAddress(base) + " 1", command, base},
+                                           {command + " " + hexAddress(last) + " 1", command, last}});
+        bool both = true;
+        for (const auto& reply : replies) {
+            if (!reply)
+                throw LiveError(emulator + " did not answer " + command + ". Nothing was read");
+            const std::vector<std::string> words = replyWords(*reply);
+            if (const auto reason = refusalIn(words)) {
+                refusal += (refusal.empty() ? "" : "; ") + command + ": " + *reason;
+                both = false;
+                break;
+            }
+            both = both && words.size() == 3;
+        }
+        if (both)
+            return addressing;
+    }
+    throw LiveError(core + " lets no program read its work RAM (" + refusal +
+                    "), so the running game cannot be edited; save a state in the emulator and load that instead");
+}
 
 }  // namespace
 
@@ -73,7 +112,6 @@ std::string shownAddress(const Console& console, std::size_t index)
                   static_cast<std::size_t>(console.workRamOnBus) + index);
     return text;
 }
-
 
 std::string RunningGame::where() const
 {
@@ -92,32 +130,23 @@ RunningGame RunningGame::find(const std::string& typed, const Console& console, 
     if (!typedPort && ports.front() != fceuxScriptPort)
         ports.push_back(fceuxScriptPort);
 
+    std::unique_ptr<DatagramLink> link;
     std::optional<GameStatus> status;
-    std::string emulator;
     for (const std::uint16_t port : ports) {
-        const std::unique_ptr<DatagramLink> link = openDatagramLink(game.host_, port);
-        CommandExchange exchange(*link, wait);
-        const auto replies = exchange.run({{"GET_STATUS", "GET_STATUS", std::nullopt}}, true);
-        if (!replies[0]) {
-            if (const auto& other = exchange.unmatched())
-                throw LiveError("The program on " + withPort(game.host_, port) + " answered " + shownReply(*other) +
-                                " to GET_STATUS, which is no emulator's answer. Nothing was read");
-            continue;
+        std::unique_ptr<DatagramLink> tried = openDatagramLink(game.host_, port);
+        CommandExchange asking(*tried, wait);
+        const auto replies = asking.run({{"GET_STATUS", "GET_STATUS", std::nullopt}});
+        if (replies[0]) {
+            status = parseStatus(*replies[0]);
+            game.port_ = port;
+            link = std::move(tried);
+            break;
         }
-        status = parseStatus(*replies[0]);
-        game.port_ = port;
-        const auto version = exchange.run({{"VERSION", "", std::nullopt}}, true);
-        const std::vector<std::string> words = version[0] ? replyWords(*version[0]) : std::vector<std::string>{};
-        // RetroArch answers with its version alone; another program names itself first.
-        if (words.empty())
-            emulator = "RetroArch";
-        else if (words.front().find_first_not_of("0123456789.") == std::string::npos)
-            emulator = "RetroArch " + words.front();
-        else
-            emulator = version[0]->substr(0, version[0]->find_first_of("\r\n"));
-        break;
+        if (const auto& other = asking.unmatched())
+            throw LiveError("The program on " + withPort(game.host_, port) + " answered " + shownReply(*other) +
+                            " to GET_STATUS, which is no emulator's answer. Nothing was read");
     }
-    if (!game.port_) {
+    if (!link) {
         std::string places;
         for (const std::uint16_t port : ports)
             places += (places.empty() ? "" : " or ") + withPort(game.host_, port);
@@ -126,6 +155,8 @@ RunningGame RunningGame::find(const std::string& typed, const Console& console, 
                         "script korvalla-live.lua (File > Lua > New Lua Script Window). Mednafen cannot be "
                         "reached while it runs");
     }
+    CommandExchange exchange(*link, wait);
+    const std::string emulator = emulatorName(exchange.run({{"VERSION", "", std::nullopt}})[0]);
     if (!status || status->state.empty())
         throw LiveError(emulator + " on " + game.where() + " gave a status that the editor cannot read. Nothing was read");
     if (status->state == "CONTENTLESS" || status->system.empty())
@@ -142,39 +173,8 @@ RunningGame RunningGame::find(const std::string& typed, const Console& console, 
                         std::string(console.name) + " games");
     game.game_ = status->identity;
     game.description_ = emulator + ", " + status->system + ", " + status->game;
-
-    // A core with a memory map answers at the console's own addresses; one without still shows its
-    // work RAM to the work-RAM commands. Both ends of the work RAM must be there.
-    const std::unique_ptr<DatagramLink> link = openDatagramLink(game.host_, game.port_);
-    CommandExchange exchange(*link, wait);
-    std::string refusal;
-    for (const Addressing addressing : {Addressing::MemoryMap, Addressing::WorkRam}) {
-        const bool map = addressing == Addressing::MemoryMap;
-        const std::string command = map ? "READ_CORE_MEMORY" : "READ_CORE_RAM";
-        const std::size_t base = map ? console.workRamOnBus : 0;
-        const std::size_t last = base + console.workRamSize - 1;
-        const auto replies = exchange.run({{command + " " + hexAddress(base) + " 1", command, base},
-                                           {command + " " + hexAddress(last) + " 1", command, last}}, true);
-        bool both = true;
-        for (const auto& reply : replies) {
-            const std::vector<std::string> words = reply ? replyWords(*reply) : std::vector<std::string>{};
-            if (!reply)
-                throw LiveError(emulator + " on " + game.where() + " did not answer " + command + ". Nothing was read");
-            if (const auto reason = refusalIn(words)) {
-                refusal += (refusal.empty() ? "" : "; ") + command + ": " + *reason;
-                both = false;
-                break;
-            }
-            if (words.size() != 3)
-                both = false;
-        }
-        if (both) {
-            game.addressing_ = addressing;
-            return game;
-        }
-    }
-    throw LiveError(emulator + "'s core for " + status->game + " lets no program read its work RAM (" + refusal +
-                    "), so the running game cannot be edited; save a state in the emulator and load that instead");
+    game.addressing_ = wayIn(exchange, console, emulator + " on " + game.where(), emulator + "'s core for " + status->game);
+    return game;
 }
 
 bool RunningGame::runsSameGame(const std::string& statusReply) const

@@ -42,8 +42,9 @@ std::string shownAddress(const Console& console, std::size_t index);
 class RunningGame {
 public:
     // Finds the emulator at `typed`, an address with or without ":port" (without, the port of the
-    // player's RetroArch configuration, or else RetroArch's own, and then the FCEUX script's), and checks that it runs a game of `console`, edited by `caption`, and
-    // lets its work RAM be reached. Throws LiveError.
+    // player's RetroArch configuration, or else RetroArch's own, and then the FCEUX script's), and
+    // checks that it runs a game of `console`, edited by `caption`, and lets its work RAM be
+    // reached. Throws LiveError.
     static RunningGame find(const std::string& typed, const Console& console, const std::string& caption,
                             std::chrono::milliseconds wait = replyWait);
 
@@ -52,7 +53,6 @@ public:
     // "127.0.0.1:55355"
     std::string where() const;
     const Console& console() const { return *console_; }
-    Addressing addressing() const { return addressing_; }
     // Whether a reply to GET_STATUS names the game found, which a new game or another core would not.
     bool runsSameGame(const std::string& statusReply) const;
 

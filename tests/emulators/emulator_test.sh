@@ -78,19 +78,22 @@ judge_snes() {  # RUN STATE FORMAT
   expect_refusal Nes1 "$work/nes.state" "is an SNES state ($format); Korvalla 1 edits NES states."
 }
 
-# The editor window edits the game running at ADDRESS; its output is kept in $work/live.log.
+# The editor window, offscreen and with a home of its own, on the game running at ADDRESS; its
+# output is kept in $work/live.log.
 live_editor=("$tools/live_editor")
+run_live_editor() {  # ADDRESS GAME EDIT...
+  mkdir -p -m 700 "$work/live-home"
+  HOME=$work/live-home XDG_RUNTIME_DIR=$work/live-home XDG_CONFIG_HOME=$work/live-home/config \
+    QT_QPA_PLATFORM=offscreen "${live_editor[@]}" "$@" >"$work/live.log" 2>"$work/live.err"
+}
 live_edit() {  # ADDRESS GAME EDIT...
-  HOME=$work/home XDG_RUNTIME_DIR=$work/home XDG_CONFIG_HOME=$work/home/config QT_QPA_PLATFORM=offscreen \
-    "${live_editor[@]}" "$@" >"$work/live.log" 2>"$work/live.err" ||
+  run_live_editor "$@" ||
     fail "the editor did not save $2 into the running game: $(cat "$work/live.log" "$work/live.err" | grep -v plugin)"
   cat "$work/live.log"
 }
 # The window refuses the game at ADDRESS with MESSAGE, and writes nothing.
 live_refusal() {  # ADDRESS GAME MESSAGE
-  mkdir -p "$work/home"
-  if HOME=$work/home XDG_RUNTIME_DIR=$work/home QT_QPA_PLATFORM=offscreen \
-    "${live_editor[@]}" "$1" "$2" Text1=5 >"$work/live.log" 2>/dev/null; then
+  if run_live_editor "$1" "$2" Text1=5; then
     fail "$2 saved into the game at $1: $(cat "$work/live.log")"
   fi
   grep -qF "| $3 |" "$work/live.log" || fail "$2 refused the game at $1 saying: $(cat "$work/live.log")"
@@ -144,65 +147,34 @@ libretro)
   ;;
 
 retroarch)
-  # RetroArch 1.14 with its null drivers, told what to do through its network commands; it writes
-  # the battery RAM into its save folder when it quits.
-  port=$((20000 + RANDOM % 20000))
-  mkdir -p "$work/states" "$work/saves"
-  cat >"$work/retroarch.cfg" <<CFG
-video_driver = "null"
-audio_driver = "null"
-input_driver = "null"
-joypad_driver = "null"
-network_cmd_enable = "true"
-network_cmd_port = "$port"
-savestate_directory = "$work/states"
-savefile_directory = "$work/saves"
-libretro_directory = "$cores"
-libretro_info_path = "/usr/share/libretro/info"
-config_save_on_exit = "false"
-savestate_auto_save = "false"
-quit_press_twice = "false"
-confirm_on_exit = "false"
-CFG
-  command_ra() { printf '%s' "$1" >"/dev/udp/127.0.0.1/$port"; }
-  retroarch_pid=
-  start_ra() {  # CORE ROM EXTRA-CONFIG
-    cp "$work/retroarch.cfg" "$work/run.cfg"
-    echo "$3" >>"$work/run.cfg"
-    retroarch --verbose --config "$work/run.cfg" -L "$1" "$2" >"$work/retroarch.log" 2>&1 &
-    retroarch_pid=$!
-    app=$retroarch_pid
-  }
-  quit_ra() {
-    command_ra QUIT
-    for _ in $(seq 100); do kill -0 "$retroarch_pid" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$retroarch_pid" 2>/dev/null && fail "RetroArch did not quit: $(tail -5 "$work/retroarch.log")"
-    wait "$retroarch_pid" 2>/dev/null || true
-    app=
-  }
+  # RetroArch 1.14, headless, told what to do through its network commands; it writes the battery
+  # RAM into its folder when it quits.
+  folder=$work/retroarch
+  start_ra() { start_retroarch "$folder" "$@"; app=$retroarch_pid; }
+  quit_ra() { quit_retroarch; app=; }
   # Asks for a state until one is written, then quits.
   ra_state() {  # CORE ROM STATE
-    rm -f "$work/states/"*
-    start_ra "$1" "$2" ""
+    local written
+    written=$folder/$(basename "${2%.*}").state
+    rm -f "$written"
+    start_ra "$1" "$2"
     for _ in $(seq 100); do
-      command_ra SAVE_STATE
+      tell_retroarch SAVE_STATE
       sleep 0.2
-      [ -s "$work/states/$(basename "${2%.*}").state" ] && break
+      [ -s "$written" ] && break
     done
     quit_ra
-    cp "$work/states/$(basename "${2%.*}").state" "$3" || fail "RetroArch wrote no state: $(tail -5 "$work/retroarch.log")"
+    cp "$written" "$3" || fail "RetroArch wrote no state: $(tail -5 "$folder/retroarch.log")"
   }
   run_ra() {  # STATE BATTERY; the state loads by itself at start, as RetroArch's automatic state
     local name
     name=$(basename "${rom%.*}")
-    rm -f "$work/states/"* "$work/saves/"*
-    cp "$1" "$work/states/$name.state.auto"
+    cp "$1" "$folder/$name.state.auto"
     start_ra "$core" "$rom" 'savestate_auto_load = "true"'
-    for _ in $(seq 100); do grep -q 'Loading state' "$work/retroarch.log" && break; sleep 0.1; done
-    grep -q 'Loading state' "$work/retroarch.log" || fail "RetroArch loaded no state: $(tail -5 "$work/retroarch.log")"
+    grep -q 'Loading state' "$folder/retroarch.log" || fail "RetroArch loaded no state: $(tail -5 "$folder/retroarch.log")"
     sleep 1  # a second of emulation, for the cartridge to copy its work RAM
     quit_ra
-    cp "$work/saves/$name.srm" "$2" || fail "RetroArch wrote no battery RAM"
+    cp "$folder/$name.srm" "$2" || fail "RetroArch wrote no battery RAM"
   }
   core=$cores/nestopia_libretro.so rom=$tools/nes_probe.nes
   ra_state "$core" "$rom" "$work/probe.state"
@@ -345,7 +317,6 @@ live-retroarch)
   # RetroArch with each core, running the cartridges; the editor connects through the network
   # commands of a configuration of the test's own.
   port=$retroarch_port
-  mkdir -p "$work/home"
   start_ra() { start_retroarch "$work/saves" "$@"; app=$retroarch_pid; }
   quit_ra() { quit_retroarch; app=; }
   start_ra "$cores/nestopia_libretro.so" "$tools/nes_probe.nes"

@@ -1,11 +1,13 @@
-# Sourced by the scripts that run a game in RetroArch 1.14 for the editor to reach while it runs:
-# headless (null drivers), with a configuration of their own in FOLDER, never the player's, and its
-# network commands on a port of its own, $retroarch_port. Needs fail() and $work.
-#   start_retroarch FOLDER CORE ROM   starts it; returns once its game runs (its battery RAM goes
-#                                     to FOLDER when it quits); without CORE and ROM, once it runs
-#                                     without a game
+# Sourced by the scripts that run a game in RetroArch 1.14, to judge its states or for the editor to
+# reach while it runs: headless (null drivers), with a configuration of their own in FOLDER, never
+# the player's, and its network commands on a port of its own, $retroarch_port. Needs fail().
+#   start_retroarch FOLDER [CORE ROM [SETTING]]
+#                                     starts it, with SETTING as a line more of its configuration;
+#                                     returns once its game runs (its states and battery RAM go to
+#                                     FOLDER), or without CORE and ROM, once it runs without a game
 #   quit_retroarch                    asks it to quit and waits until it has
 #   ask_udp PORT REQUEST              prints the reply of the program at 127.0.0.1:PORT, if any
+#   tell_retroarch COMMAND            sends a command that gets no reply
 retroarch_port=$((20000 + RANDOM % 20000))
 retroarch_pid=
 
@@ -23,7 +25,11 @@ except OSError:
 PY
 }
 
-start_retroarch() {  # FOLDER CORE ROM
+tell_retroarch() {  # COMMAND
+  printf '%s' "$1" >"/dev/udp/127.0.0.1/$retroarch_port"
+}
+
+start_retroarch() {  # FOLDER [CORE ROM [SETTING]]
   local folder=$1
   mkdir -p "$folder"
   rm -f "$folder"/*.srm
@@ -39,8 +45,10 @@ savestate_directory = "$folder"
 libretro_directory = "/usr/lib/x86_64-linux-gnu/libretro"
 libretro_info_path = "/usr/share/libretro/info"
 config_save_on_exit = "false"
+savestate_auto_save = "false"
 quit_press_twice = "false"
 confirm_on_exit = "false"
+${4:-}
 CFG
   local game=() state=CONTENTLESS
   [ $# -gt 1 ] && game=(-L "$2" "$3") state=PLAYING

@@ -7,57 +7,38 @@
 // each box it answered ("title | text | informative text"); exits 1 unless the last box says that
 // the save (or its undo) was done.
 #include "layouts/editors.h"
+#include "tests/window_helpers.h"
 #include "ui/editor_window.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <cstdio>
 
 using namespace korvalla;
+using testing::SeenBox;
 
 namespace {
 
-QStringList answered;
-
-// Answers the dialog or box that the action opens: the address into the Connect dialog, OK on a box.
-void answerModals(const QString& address)
-{
-    auto* timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, [address] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* dialog = qobject_cast<QInputDialog*>(modal)) {
-            auto* line = dialog->findChild<QLineEdit*>();
-            line->selectAll();
-            QTest::keyClicks(line, address);
-            QTest::keyClick(line, Qt::Key_Return);
-        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            answered << box->windowTitle() + " | " + box->text() + " | " + box->informativeText();
-            QTest::keyClick(box, Qt::Key_Return);
-        }
-    });
-    timer->start(20);
-}
-
-// Alt+F, then the entry's mnemonic in the menu that opens.
+// Alt+F, then the entry's mnemonic in the menu that opens; keys go to the active window, which a
+// closed dialog gives back from the event loop.
 void pickFileEntry(QMainWindow* window, Qt::Key mnemonic)
 {
+    if (!QTest::qWaitForWindowActive(window, 5000))
+        qFatal("the editor's window did not become active");
     QTest::keyClick(window, Qt::Key_F, Qt::AltModifier);
     if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000))
         qFatal("the File menu did not open");
     QTest::keyClick(QApplication::activePopupWidget(), mnemonic);
 }
 
-bool lastBoxSays(const QString& text)
+bool lastBoxSays(const std::vector<SeenBox>& boxes, const QString& text)
 {
-    return !answered.isEmpty() && answered.last().section(" | ", 1, 1) == text;
+    return !boxes.empty() && boxes.back().text == text;
 }
 
 }  // namespace
@@ -73,13 +54,9 @@ int main(int argc, char** argv)
     auto* window = new ui::EditorWindow(editor.definition, editor.layout);
     window->show();
     window->activateWindow();
-    if (!QTest::qWaitForWindowActive(window, 5000))
-        qFatal("the editor's window did not become active");
-    answerModals(QString::fromLocal8Bit(argv[1]));
 
-    pickFileEntry(window, Qt::Key_C);
-    if (!QTest::qWaitForWindowActive(window, 5000))
-        qFatal("the editor's window did not become active again");
+    std::vector<SeenBox> boxes = testing::answerAddressDialog([&] { pickFileEntry(window, Qt::Key_C); },
+                                                              QString::fromLocal8Bit(argv[1]));
     std::printf("%s\n", qPrintable(window->windowTitle()));
     bool undo = false;
     for (int i = 3; i < argc; ++i) {
@@ -103,15 +80,19 @@ int main(int argc, char** argv)
             QTest::keyClick(control, Qt::Key_Space);
         }
     }
-    QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
-    bool done = lastBoxSays("Saved!");
-    if (done && undo) {
-        QTest::qWaitForWindowActive(window, 5000);
-        pickFileEntry(window, Qt::Key_U);
-        done = lastBoxSays("The last save was undone.");
+    if (boxes.empty()) {
+        if (!QTest::qWaitForWindowActive(window, 5000))
+            qFatal("the editor's window did not become active again");
+        boxes = testing::boxesShownBy([&] { QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier); });
     }
-    for (const QString& box : answered)
-        std::printf("%s\n", qPrintable(QString(box).replace('\n', ' ')));
+    bool done = lastBoxSays(boxes, "Saved!");
+    if (done && undo) {
+        const std::vector<SeenBox> undone = testing::boxesShownBy([&] { pickFileEntry(window, Qt::Key_U); });
+        boxes.insert(boxes.end(), undone.begin(), undone.end());
+        done = lastBoxSays(boxes, "The last save was undone.");
+    }
+    for (const SeenBox& box : boxes)
+        std::printf("%s\n", qPrintable(QString(box.title + " | " + box.text + " | " + box.informativeText).replace('\n', ' ')));
     delete window;
     return done ? 0 : 1;
 }
