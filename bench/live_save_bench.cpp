@@ -24,7 +24,7 @@ int main(int argc, char** argv)
     try {
         RunningGame game = RunningGame::find(argv[1], *definition.console, definition.caption);
         EditorState state(definition);
-        state.useStore(std::make_unique<LiveStore>(definition, game), LiveStore::fieldTexts(definition, game));
+        state.useStore(std::make_unique<LiveStore>(game), LiveStore::fieldTexts(definition, game));
         for (std::size_t i = 0; i < definition.cheats.size(); ++i)
             state.toggle(i);
         std::vector<double> times;

@@ -35,7 +35,7 @@ struct Connected {
     {
         RunningGame game = RunningGame::find(emulator.address(), *state.definition().console,
                                              state.definition().caption, shortWait);
-        auto live = std::make_unique<LiveStore>(state.definition(), game);
+        auto live = std::make_unique<LiveStore>(game);
         store = live.get();
         state.useStore(std::move(live), LiveStore::fieldTexts(state.definition(), game));
     }

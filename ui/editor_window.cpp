@@ -287,7 +287,7 @@ void EditorWindow::connectTo(const std::string& address)
     try {
         RunningGame game = RunningGame::find(address, *definition.console, definition.caption);
         std::vector<std::string> texts = LiveStore::fieldTexts(definition, game);
-        state_.useStore(std::make_unique<LiveStore>(definition, game), std::move(texts));
+        state_.useStore(std::make_unique<LiveStore>(game), std::move(texts));
         runningGame_ = std::move(game);
     } catch (const LiveError& error) {
         showFailure(std::string(error.what()) + ".");

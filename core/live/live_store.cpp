@@ -57,10 +57,7 @@ std::map<std::size_t, Byte> pick(const std::map<std::size_t, Byte>& bytes, const
 
 }  // namespace
 
-LiveStore::LiveStore(const EditorDefinition& definition, RunningGame game)
-    : definition_(&definition), game_(std::move(game))
-{
-}
+LiveStore::LiveStore(RunningGame game) : game_(std::move(game)) {}
 
 std::vector<std::string> LiveStore::fieldTexts(const EditorDefinition& definition, const RunningGame& game)
 {

@@ -15,7 +15,7 @@ namespace korvalla {
 // afterwards is reported, never called saved.
 class LiveStore final : public StateStore {
 public:
-    LiveStore(const EditorDefinition& definition, RunningGame game);
+    explicit LiveStore(RunningGame game);
 
     // The field texts that the running game holds now. Throws LiveError.
     static std::vector<std::string> fieldTexts(const EditorDefinition& definition, const RunningGame& game);
@@ -34,7 +34,6 @@ private:
 
     Outcome write(const std::map<std::size_t, Byte>& bytes, const std::string& nothingWritten, bool undoing);
 
-    const EditorDefinition* definition_;
     RunningGame game_;
     std::optional<SaveRecord> lastSave_;
 };
