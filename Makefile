@@ -72,8 +72,8 @@ test-windows: windows
 # modules in Debian's own folder) with Debian's zlib source, and the page, in $(WEB_BUILD)/site/.
 web:
 	tools/install-deps.sh web
-	export NODE_PATH=/usr/share/nodejs && \
-	  emcmake cmake -S web -B $(WEB_BUILD) -DZLIB_SOURCE="$$(tools/fetch-zlib-source.sh)" >/dev/null && \
+	zlib=$$(tools/fetch-zlib-source.sh) && export NODE_PATH=/usr/share/nodejs && \
+	  emcmake cmake -S web -B $(WEB_BUILD) -DZLIB_SOURCE="$$zlib" >/dev/null && \
 	  cmake --build $(WEB_BUILD) -j $(JOBS)
 
 # Serves the site on 127.0.0.1 and prints its address.

@@ -10,13 +10,14 @@ package=(dpkg-dev file lintian)
 # players' cores come from npm, unpacked by 7z, and run in node.
 emulators=(cc65 fceux lua-socket mednafen retroarch libretro-nestopia libretro-core-info libretro-bsnes-mercury-accuracy
            libretro-bsnes-mercury-balanced libretro-bsnes-mercury-performance nodejs p7zip-full python3)
+# The browser edition: Debian's emscripten with CMake, and zlib's Debian source, fetched through apt
+# with its signed lists; Python serves the site. Its tests run in Debian's own browsers, driven
+# from node.
+web=(emscripten cmake make zlib1g-dev dpkg-dev debian-archive-keyring python3)
+browsers=(chromium firefox-esr webkit2gtk-driver nodejs xvfb xdotool imagemagick)
 test=(clang libgtest-dev xvfb xdotool x11-utils openbox xfwm4 metacity dbus-daemon weston xwayland desktop-file-utils appstream
       mandoc fonts-noto-core at-spi2-core python3-pyatspi dbus-bin
       "${emulators[@]}" "${package[@]}" "${web[@]}" "${browsers[@]}")
-# The browser edition: Debian's emscripten, and zlib's Debian source, fetched through apt with its
-# signed lists; Python serves the site. Its tests run in Debian's own browsers, driven from node.
-web=(emscripten zlib1g-dev dpkg-dev debian-archive-keyring python3)
-browsers=(chromium firefox-esr webkit2gtk-driver nodejs xvfb xdotool imagemagick)
 bench=(libbenchmark-dev xvfb chromium nodejs retroarch libretro-bsnes-mercury-balanced libretro-core-info cc65)
 # Qt for Windows is built from Debian's qt6-base source with the machine's Qt tools; the setup is
 # made by NSIS; the licence texts come from the packages of what the program carries; cc65
