@@ -20,6 +20,7 @@ using test::FakeEmulator;
 using testing::Bytes;
 
 constexpr auto shortWait = 100ms;
+constexpr std::size_t goldAt = 0x104C - 0xC13;  // Super Korvalla 2's gold, in the work RAM
 
 FakeEmulator::Setup nesSetup(bool memoryMap)
 {
@@ -259,18 +260,30 @@ bool isWrite(const std::string& request) { return request.rfind("WRITE_CORE_MEMO
 
 class LiveFault : public ::testing::TestWithParam<Fault> {};
 
+// A save that is done is undone to the bytes the game held; no write is ever sent twice, since the
+// game may have changed its byte between the two.
 TEST_P(LiveFault, ASaveIsDoneOnlyWhenTheGameHoldsItsBytes)
 {
     const Fault& c = GetParam();
     FakeEmulator emulator;
+    const Byte held = emulator.ram()[goldAt];
     Connected window("Snes2", emulator);
     window.state.setFieldText(0, "99");
     emulator.setHook(c.hook);
     const Outcome saved = window.state.save();
-    const Byte gold = emulator.ram()[0x104C - 0xC13];
+    const Byte gold = emulator.ram()[goldAt];
+    std::vector<std::string> writes;
+    for (const std::string& request : emulator.requests())
+        if (isWrite(request))
+            writes.push_back(request);
+    std::sort(writes.begin(), writes.end());
+    EXPECT_EQ(std::adjacent_find(writes.begin(), writes.end()), writes.end()) << "a write was sent twice";
     if (c.saved) {
         EXPECT_EQ(saved.kind, Outcome::Kind::Done) << saved.message;
         EXPECT_EQ(gold, 99);
+        const Outcome undone = window.state.undoSave();
+        EXPECT_EQ(undone.kind, Outcome::Kind::Done) << undone.message;
+        EXPECT_EQ(emulator.ram()[goldAt], held);
     } else {
         EXPECT_EQ(saved.kind, Outcome::Kind::Failed);
         EXPECT_EQ(saved.message.rfind(c.message, 0), 0u) << saved.message;
@@ -310,6 +323,7 @@ INSTANTIATE_TEST_SUITE_P(
               once(isRead,
                    [](const std::string&) { return FakeEmulator::Answer{true, {{0ms, "READ_CORE_MEMORY 7e0439\n"}}}; }),
               false, "The emulator on 127.0.0.1:"},
+        Fault{"LostWriteReply", once(isWrite, [](const std::string&) { return FakeEmulator::Answer{}; }), true, ""},
         Fault{"RefusedWrite",
               once(isWrite,
                    [](const std::string&) {
@@ -323,12 +337,19 @@ INSTANTIATE_TEST_SUITE_P(
               "The emulator on 127.0.0.1:"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(LiveGame, AnotherGameStartedSinceIsNotWrittenInto)
+struct OtherGame {
+    const char* name;
+    const char* status;  // what the emulator answers GET_STATUS with after the connect
+};
+
+class LiveOtherGame : public ::testing::TestWithParam<OtherGame> {};
+
+TEST_P(LiveOtherGame, AnotherGameStartedSinceIsNotWrittenInto)
 {
     FakeEmulator emulator;
     Connected window("Snes2", emulator);
     window.state.setFieldText(0, "99");
-    emulator.setStatus("GET_STATUS PLAYING super_nes,another,crc32=12345678");
+    emulator.setStatus(GetParam().status);
     const Outcome saved = window.state.save();
     EXPECT_EQ(saved.kind, Outcome::Kind::Failed);
     EXPECT_EQ(saved.message, "The emulator on " + emulator.address() +
@@ -336,6 +357,13 @@ TEST(LiveGame, AnotherGameStartedSinceIsNotWrittenInto)
                                  "to it again. Nothing was written.");
     EXPECT_EQ(countStarting(emulator.requests(), "WRITE"), 0u);
 }
+
+// Another ROM of the same name is another game: its checksum tells it apart.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LiveOtherGame,
+    ::testing::Values(OtherGame{"AnotherName", "GET_STATUS PLAYING super_nes,another,crc32=12345678"},
+                      OtherGame{"SameNameAnotherChecksum", "GET_STATUS PLAYING super_nes,snes_probe,crc32=12345678"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LiveGame, AFieldThatIsNoByteWritesNothing)
 {
@@ -360,6 +388,64 @@ TEST(LiveGame, UndoIsRefusedOnceTheGameChangedTheBytes)
                               "changed those bytes since (it went on). Nothing was written.");
     EXPECT_EQ(emulator.ram()[0x104C - 0xC13], 98);
     EXPECT_FALSE(window.state.canUndoSave());
+}
+
+// The link fails after the undo's first write, and the others are lost: tried again, the undo puts
+// back the rest, though the game no longer holds all that the save wrote.
+TEST(LiveGame, AnUndoThatTookInPartPutsBackTheRestWhenTriedAgain)
+{
+    FakeEmulator emulator;
+    const Bytes before = emulator.ram();
+    Connected window("Snes2", emulator);
+    window.state.setFieldText(0, "99");
+    window.state.toggle(6);  // 13 Hearts: two bytes apart from each other and the gold, three writes
+    ASSERT_EQ(window.state.save().kind, Outcome::Kind::Done);
+    auto writes = std::make_shared<std::size_t>(0);
+    emulator.setHook([writes](const std::string& request, const std::string&) -> std::optional<FakeEmulator::Answer> {
+        if (!isWrite(request) || (*writes)++ == 0)
+            return std::nullopt;
+        return FakeEmulator::Answer{false, {}};
+    });
+    const Outcome partly = window.state.undoSave();
+    EXPECT_EQ(partly.kind, Outcome::Kind::Failed);
+    EXPECT_EQ(partly.message.rfind("The running game (RetroArch 1.14.0, super_nes, snes_probe) did not take 2 of "
+                                   "the 3 bytes the undo wrote",
+                                   0),
+              0u)
+        << partly.message;
+    ASSERT_TRUE(window.state.canUndoSave());
+
+    emulator.setHook(nullptr);
+    const Outcome undone = window.state.undoSave();
+    EXPECT_EQ(undone.kind, Outcome::Kind::Done) << undone.message;
+    EXPECT_EQ(emulator.ram(), before);
+    EXPECT_FALSE(window.state.canUndoSave());
+}
+
+// The box holds what the game holds, so the save writes the very byte the game has: no Undo Save.
+TEST(LiveGame, ASaveThatChangedNothingLeavesNothingToUndo)
+{
+    FakeEmulator emulator;
+    Connected window("Snes2", emulator);
+    const Outcome saved = window.state.save();
+    EXPECT_EQ(saved.kind, Outcome::Kind::Done) << saved.message;
+    EXPECT_EQ(countStarting(emulator.requests(), "WRITE_CORE_MEMORY"), 1u);
+    EXPECT_FALSE(window.state.canUndoSave());
+}
+
+bool isGoldRead(const std::string& request) { return request.rfind("READ_CORE_MEMORY 7e0439 ", 0) == 0; }
+
+// RetroArch's reply names the address read: a late reply to an earlier read of another one, the
+// work RAM's first byte, is not the gold's value.
+TEST(LiveGame, AReplyToAReadOfAnotherAddressIsNotShown)
+{
+    FakeEmulator emulator;
+    emulator.setRam(goldAt, {7});
+    emulator.setHook(once(isGoldRead, [](const std::string& usual) {
+        return FakeEmulator::Answer{true, {{0ms, "READ_CORE_MEMORY 7e0000 63\n"}, {5ms, usual}}};
+    }));
+    Connected window("Snes2", emulator);
+    EXPECT_EQ(window.state.fieldText(0), "7");
 }
 
 }  // namespace
