@@ -83,8 +83,9 @@ void PlainStore::putInOffsetOrder(SaveRecord& record)
     }
 }
 
-// The record's memory is kept for the next save's, so that saving again asks the heap for nothing
-// (on a RAM disk that is a good part of a save's time).
+// The record's memory is kept for a later save's. The last save's record stays for its undo while
+// the next save fills another, so from the third save after a load or an undo the two take turns
+// and saving asks the heap for nothing (on a RAM disk that is a good part of a save's time).
 [[gnu::hot]] void PlainStore::dropRecord()
 {
     if (!lastSave_)

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 
 namespace korvalla {
 namespace {
@@ -213,6 +214,64 @@ TEST(ContainerRewrite, KeepsTheOldFilesPermissions)
     ASSERT_EQ(state.load(path).kind, Outcome::Kind::Done);
     ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
     EXPECT_EQ(std::filesystem::status(platformPath(path)).permissions(), std::filesystem::perms(0640));
+}
+
+// 64 MiB and a byte: longer than any emulator's state, which is read whole to be edited. The tests'
+// files of that length are sparse, and take no room on the disk.
+constexpr Offset longerThanAnyState = (64 << 20) + 1;
+
+// The first `size` bytes of the file at `path`, read past the engine's file calls.
+Bytes startOf(const std::string& path, std::size_t size)
+{
+    std::ifstream in(platformPath(path), std::ios::binary);
+    Bytes bytes(size);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return bytes;
+}
+
+// A file that begins as an emulator's state (a whole FCEUX state here, then 64 MiB of zeros) but is
+// longer than any is refused by its length: only its first block is read, to tell what it is.
+TEST(LongerThanAnyState, IsRefusedByTheLoadAfterItsFirstBlock)
+{
+    TempDir dir;
+    const std::string path = dir.file("huge.fc0");
+    writeFile(path, fixtureBytes("fceux.fc0"));
+    std::filesystem::resize_file(platformPath(path), longerThanAnyState);
+    EditorState state(gameEditor("Nes1"));
+    takeCalls();
+    takeBytesRead();
+    const Outcome loaded = state.load(path);
+    takeCalls();
+    EXPECT_EQ(loaded.kind, Outcome::Kind::Failed);
+    EXPECT_EQ(loaded.message, "\"" + path + "\" is larger than any emulator's save state (67108865 bytes).");
+    EXPECT_LE(takeBytesRead(), SaveStateFile::blockSize) << "the file was read further than its first block";
+    EXPECT_TRUE(state.currentPath().empty());
+}
+
+// A state that another program lengthened past any state's length since its load: the save refuses
+// it by its length, without reading any of it, and writes nothing.
+TEST(LongerThanAnyState, IsRefusedBySaveWhenTheLoadedStateGrewPastIt)
+{
+    TempDir dir;
+    const std::string path = dir.file("game.fc0");
+    const Bytes loadedState = fixtureBytes("fceux.fc0");
+    writeFile(path, loadedState);
+    EditorState state(gameEditor("Nes1"));
+    ASSERT_EQ(state.load(path).kind, Outcome::Kind::Done);
+    state.setFieldText(0, "9");
+    std::filesystem::resize_file(platformPath(path), longerThanAnyState);
+    takeCalls();
+    takeBytesRead();
+    const Outcome saved = state.save();
+    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"open", "identity", "close"}));
+    EXPECT_EQ(takeBytesRead(), 0u) << "the file was read";
+    EXPECT_EQ(saved.kind, Outcome::Kind::Failed);
+    EXPECT_EQ(saved.message,
+              "\"" + path + "\" is larger than any emulator's save state (67108865 bytes). Nothing was written.");
+    EXPECT_EQ(std::filesystem::file_size(platformPath(path)), longerThanAnyState);
+    EXPECT_TRUE(startOf(path, loadedState.size()) == loadedState);
+    EXPECT_FALSE(state.canUndoSave());
 }
 
 }  // namespace

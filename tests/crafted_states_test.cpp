@@ -13,6 +13,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 
 namespace korvalla {
@@ -89,22 +90,74 @@ Bytes uncompressedFceux()
     return result;
 }
 
+// Where the section named `name` of an inflated Mednafen state begins: its name of 32 bytes, its
+// length, then its records.
+std::size_t mednafenSectionAt(const Bytes& state, const std::string& name)
+{
+    const std::size_t preview = std::size_t{get32(state, 24)} * get32(state, 28) * 3;
+    for (std::size_t at = 32 + preview; at < state.size(); at += 36 + get32(state, at + 32))
+        if (std::string(reinterpret_cast<const char*>(&state[at])) == name)
+            return at;
+    ADD_FAILURE() << "the Mednafen state has no " << name << " section";
+    return 0;
+}
+
 // Mednafen's NES state, inflated, with its CPU section given twice.
 Bytes mednafenWithTwoWorkRams()
 {
     Bytes state = gunzip(fixtureBytes("mednafen-nes.mc0"));
-    const std::size_t preview = std::size_t{get32(state, 24)} * get32(state, 28) * 3;
-    for (std::size_t at = 32 + preview; at < state.size(); at += 36 + get32(state, at + 32)) {
-        if (std::string(reinterpret_cast<const char*>(&state[at])) == "CPU") {
-            const Bytes section(state.begin() + static_cast<std::ptrdiff_t>(at),
-                                state.begin() + static_cast<std::ptrdiff_t>(at + 36 + get32(state, at + 32)));
-            state.insert(state.end(), section.begin(), section.end());
-            put32(state, 20, state.size());
-            return state;
-        }
-    }
-    ADD_FAILURE() << "the Mednafen fixture has no CPU section";
+    const std::size_t at = mednafenSectionAt(state, "CPU");
+    const Bytes section(state.begin() + static_cast<std::ptrdiff_t>(at),
+                        state.begin() + static_cast<std::ptrdiff_t>(at + 36 + get32(state, at + 32)));
+    state.insert(state.end(), section.begin(), section.end());
+    put32(state, 20, state.size());
     return state;
+}
+
+// Mednafen's NES state, inflated, whose CPU section ends in the first three bytes of a record: the
+// length of its name (1), the name ("A") and one byte of the record's length. The section's length
+// and the state's count them, so only the record's own header is cut short, and the bytes after it
+// are the next section's.
+Bytes mednafenWithARecordCutShortInItsHeader()
+{
+    Bytes state = gunzip(fixtureBytes("mednafen-nes.mc0"));
+    const std::size_t at = mednafenSectionAt(state, "CPU");
+    const std::size_t end = at + 36 + get32(state, at + 32);
+    state.insert(state.begin() + static_cast<std::ptrdiff_t>(end), {1, 'A', 0});
+    put32(state, at + 32, get32(state, at + 32) + 3);
+    put32(state, 20, state.size());
+    return state;
+}
+
+// snes9x's state, inflated, cut where its "RAM" block would end but for its last `missing` bytes:
+// the block's length says 131072, and the state ends sooner.
+Bytes snes9xWithItsWorkRamShortBy(std::size_t missing)
+{
+    Bytes state = gunzip(fixtureBytes("snes9x.000"));
+    const std::string ram = "RAM:131072:";
+    const auto at = static_cast<std::size_t>(std::search(state.begin(), state.end(), ram.begin(), ram.end()) - state.begin());
+    state.resize(at + ram.size() + 131072 - missing);
+    return state;
+}
+
+// Mednafen's SNES state (its "snes" module, bsnes inside), inflated, with bsnes's own
+// serialisation version at `version`.
+Bytes mednafenBsnesOfVersion(std::uint32_t version)
+{
+    Bytes state = gunzip(fixtureBytes("mednafen-snes.mca"));
+    const std::string signature = "BST1";
+    const auto at = static_cast<std::size_t>(
+        std::search(state.begin(), state.end(), signature.begin(), signature.end()) - state.begin());
+    put32(state, at + 4, version);
+    return state;
+}
+
+// The first `size` bytes of a fixture: a state cut short inside its header.
+Bytes fixtureStart(const char* file, std::size_t size, bool inflate = false)
+{
+    Bytes bytes = inflate ? gunzip(fixtureBytes(file)) : fixtureBytes(file);
+    bytes.resize(size);
+    return bytes;
 }
 
 const std::string ramChunk("RAM\0", 4);
@@ -122,12 +175,6 @@ const Crafted craftedStates[] = {
     {"FceuxClaimingA4GiBBody", "Nes1",
      [] { Bytes b = fixtureBytes("fceux.fc0"); put32(b, 4, 0xFFFFFFF0); return b; },
      "is a damaged FCEUX state: its header gives a body of 4294967280 bytes, more than a state holds."},
-    {"FceuxOfVersion0", "Nes1",
-     [] { Bytes b = fixtureBytes("fceux.fc0"); put32(b, 8, 0); return b; },
-     "is an FCEUX state of version 0, which this program does not know."},
-    {"FceuxOfVersionFFFFFFFF", "Nes1",
-     [] { Bytes b = fixtureBytes("fceux.fc0"); put32(b, 8, 0xFFFFFFFF); return b; },
-     "is an FCEUX state of version 4294967295, which this program does not know."},
     {"UncompressedFceuxCutShort", "Nes1",
      [] { Bytes b = uncompressedFceux(); b.resize(b.size() - 100); return b; },
      "is a damaged FCEUX state: the file ends early."},
@@ -155,29 +202,29 @@ const Crafted craftedStates[] = {
     {"GzipOfSomethingElse", "Nes1",
      [] { return gzip(Bytes(4096, 0x41)); },
      "is a gzip file that holds no save state this program reads."},
-    {"MednafenOfVersionFFFFFFFF", "Nes1",
-     [] { Bytes s = gunzip(fixtureBytes("mednafen-nes.mc0")); put32(s, 16, 0xFFFFFFFF); return gzip(s); },
-     "is a Mednafen state of version 0xFFFFFFFF, which this program does not know."},
     {"MednafenWithTwoWorkRams", "Nes1", [] { return gzip(mednafenWithTwoWorkRams()); },
      "is a damaged Mednafen state: it holds two CPU sections."},
+    // The header's numbers are read only where the file holds all four bytes of each: here the
+    // length, of which the file ends after two.
+    {"MednafenCutInsideItsHeadersLength", "Nes1", [] { return fixtureStart("mednafen-nes.mc0", 22, true); },
+     "is a damaged Mednafen state: its header is cut short."},
+    {"NestopiaCutInsideItsHeadersLength", "Nes1", [] { return fixtureStart("nestopia-core.nst", 6); },
+     "is a damaged Nestopia state: its header is cut short."},
+    // A part's header is read only where its list holds the whole of it.
+    {"MednafenWithARecordCutShortInItsHeader", "Nes1", [] { return gzip(mednafenWithARecordCutShortInItsHeader()); },
+     "is a damaged Mednafen state: a record is cut short."},
     {"RastateWithTwoCoreStates", "Snes2",
      [] { return inRastate({bsnesCoreState(), bsnesCoreState()}); },
      "is a damaged RetroArch state: it holds two core states."},
     {"RastateWithoutItsEnd", "Snes2",
      [] { Bytes b = inRastate({bsnesCoreState()}); b.resize(b.size() - 8); return b; },
      "is a damaged RetroArch state: a block is cut short."},
-    {"FceummOfVersion0", "Nes1",
-     [] { Bytes b = fixtureBytes("fceumm-core.fcs"); put32(b, 8, 0); return b; },
-     "is an FCEUmm state of version 0, which this program does not know."},
     {"FceummOneByteLonger", "Nes1",
      [] { Bytes b = fixtureBytes("fceumm-core.fcs"); b.push_back(0); return b; },
      "is a damaged FCEUmm state: its length does not match its header."},
     {"FceummWithAWorkRamPastItsSection", "Nes1",
      [] { Bytes b = fixtureBytes("fceumm-core.fcs"); b[std::search(b.begin(), b.end(), ramChunk.begin(), ramChunk.end()) - b.begin() + 5] = 0x07; return b; },
      "is a damaged FCEUmm state: a chunk is cut short."},
-    {"Snes9xOfVersion13", "Snes2",
-     [] { Bytes s = gunzip(fixtureBytes("snes9x.000")); s[12] = '3'; return gzip(s); },
-     "is a snes9x state of version 13, which this program does not know."},
     {"Snes9xWithABlockLengthThatIsNoNumber", "Snes2",
      [] { Bytes s = gunzip(fixtureBytes("snes9x.000")); s[18] = 'x'; return s; },
      "is a damaged snes9x state: a block has no length where it should."},
@@ -192,6 +239,9 @@ const Crafted craftedStates[] = {
      "is a damaged snes9x state: its work RAM has the wrong size."},
     {"Snes9xWithItsWorkRamCut", "Snes2",
      [] { Bytes s = gunzip(fixtureBytes("snes9x.000")); s.resize(s.size() / 2); return s; },
+     "is a damaged snes9x state: a block is cut short."},
+    // A part's data must end inside the state, short of it by less than a part's header too.
+    {"Snes9xWhoseWorkRamIs2BytesShort", "Snes2", [] { return gzip(snes9xWithItsWorkRamShortBy(2)); },
      "is a damaged snes9x state: a block is cut short."},
     {"BsnesCutBy1KiB", "Snes2",
      [] { Bytes b = bsnesCoreState(); b.resize(b.size() - 1024); return inRastate({b}); },
@@ -225,7 +275,74 @@ TEST_P(CraftedState, IsRefusedWithItsCauseAndLeftAsItWas)
     EXPECT_TRUE(readFile(path) == bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, CraftedState, ::testing::ValuesIn(craftedStates));
+INSTANTIATE_TEST_SUITE_P(Formats, CraftedState, ::testing::ValuesIn(craftedStates),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct OfUnknownVersion {
+    const char* name;
+    const char* game;
+    std::function<Bytes()> bytes;
+    const char* state;  // which state and version the refusal names: "an FCEUX state of version 0"
+};
+
+void PrintTo(const OfUnknownVersion& c, std::ostream* out) { *out << c.name; }
+
+// Versions that no emulator wrote when this program was, in every format and in every layer that
+// has one of its own: each may hold its work RAM elsewhere, so it is refused, never guessed at.
+const OfUnknownVersion unknownVersions[] = {
+    {"FceuxOfVersion0", "Nes1",
+     [] { Bytes b = fixtureBytes("fceux.fc0"); put32(b, 8, 0); return b; },
+     "an FCEUX state of version 0"},
+    {"FceuxOfVersionFFFFFFFF", "Nes1",
+     [] { Bytes b = fixtureBytes("fceux.fc0"); put32(b, 8, 0xFFFFFFFF); return b; },
+     "an FCEUX state of version 4294967295"},
+    {"MednafenOfVersionFFFFFFFF", "Nes1",
+     [] { Bytes s = gunzip(fixtureBytes("mednafen-nes.mc0")); put32(s, 16, 0xFFFFFFFF); return gzip(s); },
+     "a Mednafen state of version 0xFFFFFFFF"},
+    // Mednafen 2.0, past the 1.x that this program knows.
+    {"MednafenOfVersion2", "Nes1",
+     [] { Bytes s = gunzip(fixtureBytes("mednafen-nes.mc0")); put32(s, 16, 0x00200000); return gzip(s); },
+     "a Mednafen state of version 0x00200000"},
+    {"MednafenBsnesOfVersion5", "Snes2", [] { return gzip(mednafenBsnesOfVersion(5)); },
+     "a Mednafen SNES state of version 5"},
+    {"FceummOfVersion0", "Nes1",
+     [] { Bytes b = fixtureBytes("fceumm-core.fcs"); put32(b, 8, 0); return b; },
+     "an FCEUmm state of version 0"},
+    {"Snes9xOfVersion13", "Snes2",
+     [] { Bytes s = gunzip(fixtureBytes("snes9x.000")); s[12] = '3'; return gzip(s); },
+     "a snes9x state of version 13"},
+    {"RastateOfVersion2", "Snes2",
+     [] { Bytes b = inRastate({bsnesCoreState()}); b[7] = 2; return b; },
+     "a RetroArch state of version 2"},
+    {"BsnesMercuryOfVersion28", "Snes2",
+     [] { Bytes b = bsnesCoreState(); put32(b, 4, 28); return inRastate({b}); },
+     "a bsnes-mercury state of version 28"},
+};
+
+class UnknownVersion : public ::testing::TestWithParam<OfUnknownVersion> {};
+
+TEST_P(UnknownVersion, IsRefusedByItsVersionAndNothingIsWritten)
+{
+    const OfUnknownVersion& c = GetParam();
+    TempDir dir;
+    const std::string path = dir.file("unknown.state");
+    const Bytes bytes = c.bytes();
+    writeFile(path, bytes);
+    EditorState state(gameEditor(c.game));
+    const Outcome loaded = state.load(path);
+    EXPECT_EQ(loaded.kind, Outcome::Kind::Failed);
+    EXPECT_EQ(loaded.message, "\"" + path + "\" is " + c.state + ", which this program does not know.");
+    EXPECT_TRUE(state.currentPath().empty());
+    EXPECT_EQ(state.save().kind, Outcome::Kind::Skipped);
+    EXPECT_TRUE(readFile(path) == bytes);
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(platformPath(path).parent_path()))
+        files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"unknown.state"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, UnknownVersion, ::testing::ValuesIn(unknownVersions),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The bsnes-mercury state on its own, of the length its cartridge gives, still loads.
 TEST(CraftedState, ABsnesStateOfItsOwnLengthLoads)
@@ -302,6 +419,36 @@ TEST(CraftedState, AnUncompressedFceuxStateIsEditedInItsBody)
     for (std::size_t i = 0; i < saved.size(); ++i)
         differing += saved[i] != original[i];
     EXPECT_EQ(differing, 1u);
+}
+
+// A plain state is any bytes: Nesticle's begins with the cartridge's battery RAM, which may well
+// begin as gzip does, with 1F 8B. Only gzip's whole signature, 1F 8B and 08 for its one method,
+// makes a file a compressed state; any other is loaded and saved as a plain one.
+TEST(PlainState, OneThatBeginsAsGzipWithoutItsMethodIsPlain)
+{
+    for (const char* game : {"Nes1", "Snes2"}) {
+        for (const Byte method : {Byte{0x00}, Byte{0x09}}) {
+            SCOPED_TRACE(std::string(game) + " with 1F 8B " + std::to_string(method));
+            TempDir dir;
+            const std::string path = dir.file("game.sta");
+            Bytes plain = testing::patternBytes(0x21000);  // past the SNES's work RAM in a ZSNES state
+            plain[0] = 0x1F;
+            plain[1] = 0x8B;
+            plain[2] = method;
+            writeFile(path, plain);
+            EditorState state(gameEditor(game));
+            const Outcome loaded = state.load(path);
+            ASSERT_EQ(loaded.kind, Outcome::Kind::Done) << loaded.message;
+            EXPECT_EQ(state.format(), "");
+            const Offset at = state.definition().fields[0].offset;
+            EXPECT_EQ(state.fieldText(0), std::to_string(plain[at]));
+            state.setFieldText(0, "42");
+            const Outcome saved = state.save();
+            ASSERT_EQ(saved.kind, Outcome::Kind::Done) << saved.message;
+            plain[at] = 42;
+            EXPECT_TRUE(readFile(path) == plain);
+        }
+    }
 }
 
 }  // namespace
