@@ -161,6 +161,24 @@ TEST_P(EmulatorSavesMeanwhile, TheUndoKeepsTheEmulatorsNewerState)
     EXPECT_TRUE(readFile(path) == newer);
 }
 
+// The emulator saves over the state after the editor's save: its newer state stays also where it
+// came within the same step of coarse times, which leaves the file's times as the save left them.
+TEST_P(EmulatorSavesMeanwhile, TheUndoKeepsAStateTheEmulatorSavedSince)
+{
+    ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
+    newer = readFile(path);
+    newer[newer.size() / 2] ^= 0x01;
+    waitForTheClockToMove();
+    writeFile(path, newer);
+    const Outcome undone = state.undoSave();
+    takeCalls();
+    EXPECT_EQ(undone.kind, Outcome::Kind::Failed);
+    EXPECT_EQ(undone.message, "Could not undo the save into \"" + path + "\": the file has changed since (the "
+                              "emulator or another window saved into it). Nothing was written.");
+    EXPECT_TRUE(readFile(path) == newer);
+    EXPECT_FALSE(state.canUndoSave());
+}
+
 INSTANTIATE_TEST_SUITE_P(Times, EmulatorSavesMeanwhile, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Coarse" : "Fine"; });
 

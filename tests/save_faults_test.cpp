@@ -273,6 +273,59 @@ TEST_F(SaveFaultTest, APartWayUndoWhoseFileCannotBeReadAfterwardsIsNoLongerOffer
     EXPECT_FALSE(state.canUndoSave());
 }
 
+struct PartWayUndo {
+    const char* name;
+    std::vector<std::pair<FileCall, int>> failing;  // each with EIO, the first a write of the undo
+    bool coarseTimes;
+    bool retryPutsBackTheRest;
+};
+
+void PrintTo(const PartWayUndo& undo, std::ostream* out) { *out << undo.name; }
+
+class PartWayUndos : public SaveFaultTest, public ::testing::WithParamInterface<PartWayUndo> {
+protected:
+    void TearDown() override { countTimesCoarsely(false); }
+};
+
+// An undo that failed part-way promises that a retry puts back the rest only where it learnt what
+// the file holds now: then the retry does, and otherwise the undo is no longer offered.
+TEST_P(PartWayUndos, PromiseARetryOnlyWhereItFinishes)
+{
+    const PartWayUndo& undo = GetParam();
+    countTimesCoarsely(undo.coarseTimes);
+    ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
+    takeCalls();
+    for (const auto& [call, nth] : undo.failing)
+        failCall(call, nth, EIO);
+    const Outcome outcome = state.undoSave();
+    takeCalls();
+    EXPECT_EQ(outcome.kind, Outcome::Kind::Failed);
+    EXPECT_EQ(outcome.message, "Could not write to \"" + path + "\": Input/output error. Part of the save may "
+                               "already be undone" +
+                                   (undo.retryPutsBackTheRest ? "; Undo Save puts back the rest when tried again."
+                                                              : "."));
+    EXPECT_EQ(state.canUndoSave(), undo.retryPutsBackTheRest);
+    if (state.canUndoSave()) {
+        const Outcome retried = state.undoSave();
+        EXPECT_EQ(retried.kind, Outcome::Kind::Done) << retried.message;
+        EXPECT_EQ(readFile(path), patternBytes(0x30));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, PartWayUndos,
+    ::testing::Values(
+        PartWayUndo{"AWriteFails", {{FileCall::Write, 2}}, false, true},
+        PartWayUndo{"AWriteFailsOnCoarseTimes", {{FileCall::Write, 2}}, true, true},
+        PartWayUndo{"TheFlushFails", {{FileCall::Flush, 1}}, false, true},
+        // What the failed undo then reads to learn what it put back: the file's look, its bytes, and
+        // on coarse times the whole file for its digest.
+        PartWayUndo{"AndTheFileCannotBeLookedAtAfterwards", {{FileCall::Write, 2}, {FileCall::Identity, 2}}, false,
+                    false},
+        PartWayUndo{"AndTheFileCannotBeReadAfterwards", {{FileCall::Write, 2}, {FileCall::Read, 2}}, false, false},
+        PartWayUndo{"AndTheFileCannotBeReadWholeAfterwards", {{FileCall::Write, 2}, {FileCall::Read, 3}}, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SaveFaultTest, AnUndoThatFailedPartWayIsRefusedWhenTheFileChangesBeforeItsRetry)
 {
     ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
