@@ -21,7 +21,9 @@ browsers=(chromium firefox-esr webkit2gtk-driver nodejs xvfb xdotool imagemagick
 test=(clang libgtest-dev xvfb xdotool x11-utils openbox xfwm4 metacity dbus-daemon weston xwayland desktop-file-utils appstream
       mandoc fonts-noto-core at-spi2-core python3-pyatspi dbus-bin
       "${emulators[@]}" "${package[@]}" "${web[@]}" "${browsers[@]}")
-bench=(libbenchmark-dev xvfb chromium nodejs retroarch libretro-bsnes-mercury-balanced libretro-core-info cc65)
+# The benchmarks start the program in Xvfb, the page in Chromium (served by Python), and time live
+# saves into RetroArch, which Python's UDP questions wait for.
+bench=(libbenchmark-dev xvfb chromium nodejs python3 retroarch libretro-bsnes-mercury-balanced libretro-core-info cc65)
 # Qt for Windows is built from Debian's qt6-base source with the machine's Qt tools; the setup is
 # made by NSIS; the licence texts come from the packages of what the program carries; cc65
 # assembles the cartridges that the live test runs in RetroArch.
