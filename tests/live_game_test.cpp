@@ -248,10 +248,22 @@ TEST(LiveGame, WithoutATypedPortThePortOfThePlayersRetroArchConfigurationIsAsked
     EXPECT_EQ(game.where(), emulator.address());
 }
 
+// A hook made anew for each run of a test, so that one that answers once does so in every run.
+using MakeHook = std::function<FakeEmulator::Hook()>;
+
+// `text` with "<address>" standing for where the emulator listens.
+std::string at(const FakeEmulator& emulator, std::string text)
+{
+    const std::string mark = "<address>";
+    if (const std::size_t place = text.find(mark); place != std::string::npos)
+        text.replace(place, mark.size(), emulator.address());
+    return text;
+}
+
 // The faults of UDP and of emulators, each met during a save of the gold.
 struct Fault {
     const char* name;
-    FakeEmulator::Hook hook;
+    MakeHook hook;
     bool saved;
     const char* message;  // the start of the failure's message
 };
@@ -261,7 +273,8 @@ bool isWrite(const std::string& request) { return request.rfind("WRITE_CORE_MEMO
 class LiveFault : public ::testing::TestWithParam<Fault> {};
 
 // A save that is done is undone to the bytes the game held; no write is ever sent twice, since the
-// game may have changed its byte between the two.
+// game may have changed its byte between the two. However the emulator answers, the save ends
+// soon after its waits: the player's window waits for it.
 TEST_P(LiveFault, ASaveIsDoneOnlyWhenTheGameHoldsItsBytes)
 {
     const Fault& c = GetParam();
@@ -269,8 +282,10 @@ TEST_P(LiveFault, ASaveIsDoneOnlyWhenTheGameHoldsItsBytes)
     const Byte held = emulator.ram()[goldAt];
     Connected window("Snes2", emulator);
     window.state.setFieldText(0, "99");
-    emulator.setHook(c.hook);
+    emulator.setHook(c.hook());
+    const auto began = std::chrono::steady_clock::now();
     const Outcome saved = window.state.save();
+    EXPECT_LT(std::chrono::steady_clock::now() - began, 1s);
     const Byte gold = emulator.ram()[goldAt];
     std::vector<std::string> writes;
     for (const std::string& request : emulator.requests())
@@ -286,25 +301,51 @@ TEST_P(LiveFault, ASaveIsDoneOnlyWhenTheGameHoldsItsBytes)
         EXPECT_EQ(emulator.ram()[goldAt], held);
     } else {
         EXPECT_EQ(saved.kind, Outcome::Kind::Failed);
-        EXPECT_EQ(saved.message.rfind(c.message, 0), 0u) << saved.message;
+        EXPECT_EQ(saved.message.rfind(at(emulator, c.message), 0), 0u) << saved.message;
         EXPECT_NE(gold, 99);
     }
 }
 
 // Answers the first request that `matches` as `answer` does, and every other as usual.
-FakeEmulator::Hook once(bool (*matches)(const std::string&),
-                        std::function<FakeEmulator::Answer(const std::string&)> answer)
+MakeHook once(bool (*matches)(const std::string&), std::function<FakeEmulator::Answer(const std::string&)> answer)
 {
-    auto done = std::make_shared<bool>(false);
-    return [=](const std::string& request, const std::string& usual) -> std::optional<FakeEmulator::Answer> {
-        if (*done || !matches(request))
-            return std::nullopt;
-        *done = true;
-        return answer(usual);
+    return [=] {
+        auto done = std::make_shared<bool>(false);
+        return [=](const std::string& request, const std::string& usual) -> std::optional<FakeEmulator::Answer> {
+            if (*done || !matches(request))
+                return std::nullopt;
+            *done = true;
+            return answer(usual);
+        };
     };
 }
 
 bool isRead(const std::string& request) { return request.rfind("READ_CORE_MEMORY", 0) == 0; }
+
+// The reply to the read before the save comes again, late, while the write's reply is on its way:
+// it is no reply to the read after the write, which came already.
+MakeHook earlierReplyAgain()
+{
+    return [] {
+        auto reads = std::make_shared<std::size_t>(0);
+        return [=](const std::string& request, const std::string& usual) -> std::optional<FakeEmulator::Answer> {
+            if (isWrite(request))
+                return FakeEmulator::Answer{true, {{60ms, usual}}};
+            if (!isRead(request) || (*reads)++ > 0)
+                return std::nullopt;
+            return FakeEmulator::Answer{true, {{0ms, usual}, {20ms, usual}}};
+        };
+    };
+}
+
+// Replies to another read, one every 10 ms for longer than the save may take, and never the reply.
+FakeEmulator::Answer otherRepliesWithoutEnd(const std::string&)
+{
+    FakeEmulator::Answer answer{true, {}};
+    for (int i = 1; i <= 150; ++i)
+        answer.replies.emplace_back(std::chrono::milliseconds(10 * i), "READ_CORE_MEMORY 7e0000 63\n");
+    return answer;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LiveFault,
@@ -319,22 +360,57 @@ INSTANTIATE_TEST_SUITE_P(
                        return FakeEmulator::Answer{true, {{0ms, "READ_CORE_MEMORY 7e0000 63\n"}, {0ms, usual}}};
                    }),
               true, ""},
+        Fault{"EarlierReplyAgain", earlierReplyAgain(), true, ""},
         Fault{"ShortRead",
               once(isRead,
                    [](const std::string&) { return FakeEmulator::Answer{true, {{0ms, "READ_CORE_MEMORY 7e0439\n"}}}; }),
-              false, "The emulator on 127.0.0.1:"},
+              false, "The emulator on <address> gave 0 of the 1 bytes asked for at $7E0439. Nothing was written."},
+        Fault{"ReadOfNoBytes",
+              once(isRead,
+                   [](const std::string&) { return FakeEmulator::Answer{true, {{0ms, "READ_CORE_MEMORY 7e0439 zz\n"}}}; }),
+              false,
+              "The emulator on <address> answered the read at $7E0439 with \"READ_CORE_MEMORY 7e0439 zz\", which holds no "
+              "bytes. Nothing was written."},
+        Fault{"RefusedRead",
+              once(isRead,
+                   [](const std::string&) {
+                       return FakeEmulator::Answer{true, {{0ms, "READ_CORE_MEMORY 7e0439 -1 no descriptor for address\n"}}};
+                   }),
+              false,
+              "The emulator on <address> refused to read 1 bytes at $7E0439 (no descriptor for address). Nothing was "
+              "written."},
+        Fault{"OtherRepliesWithoutEnd",
+              [] { return [](const std::string& request, const std::string& usual) -> std::optional<FakeEmulator::Answer> {
+                  if (!isRead(request))
+                      return std::nullopt;
+                  return otherRepliesWithoutEnd(usual);
+              }; },
+              false,
+              "The emulator on <address> did not answer the read of 1 bytes at $7E0439 (it answered \"READ_CORE_MEMORY "
+              "7e0000 63\", which is no answer to it). Nothing was written."},
         Fault{"LostWriteReply", once(isWrite, [](const std::string&) { return FakeEmulator::Answer{}; }), true, ""},
         Fault{"RefusedWrite",
               once(isWrite,
                    [](const std::string&) {
                        return FakeEmulator::Answer{false, {{0ms, "WRITE_CORE_MEMORY 7e0439 -1 descriptor data is readonly\n"}}};
                    }),
-              false, "The running game (RetroArch 1.14.0, super_nes, snes_probe) did not take 1 of the 1 bytes the save wrote ($7E0439 holds "},
+              false,
+              "The running game (RetroArch 1.14.0, super_nes, snes_probe) did not take 1 of the 1 bytes the save wrote "
+              "($7E0439 holds 143, not 99); the emulator refused the writes at $7E0439: descriptor data is readonly. "
+              "Nothing was written."},
+        Fault{"WriteOfNoBytes",
+              once(isWrite,
+                   [](const std::string&) { return FakeEmulator::Answer{false, {{0ms, "WRITE_CORE_MEMORY 7e0439 0\n"}}}; }),
+              false,
+              "The running game (RetroArch 1.14.0, super_nes, snes_probe) did not take 1 of the 1 bytes the save wrote "
+              "($7E0439 holds 143, not 99); the emulator refused the writes at $7E0439: wrote 0 of 1 bytes. Nothing was "
+              "written."},
         Fault{"WriteThatDidNotTake",
               once(isWrite, [](const std::string& usual) { return FakeEmulator::Answer{false, {{0ms, usual}}}; }), false,
               "The running game (RetroArch 1.14.0, super_nes, snes_probe) did not take 1 of the 1 bytes"},
-        Fault{"NoAnswerAtAll", [](const std::string&, const std::string&) { return FakeEmulator::Answer{}; }, false,
-              "The emulator on 127.0.0.1:"}),
+        Fault{"NoAnswerAtAll",
+              [] { return [](const std::string&, const std::string&) { return std::optional(FakeEmulator::Answer{}); }; },
+              false, "The emulator on <address> did not answer GET_STATUS. Nothing was written."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct OtherGame {
@@ -443,7 +519,7 @@ TEST(LiveGame, AReplyToAReadOfAnotherAddressIsNotShown)
     emulator.setRam(goldAt, {7});
     emulator.setHook(once(isGoldRead, [](const std::string& usual) {
         return FakeEmulator::Answer{true, {{0ms, "READ_CORE_MEMORY 7e0000 63\n"}, {5ms, usual}}};
-    }));
+    })());
     Connected window("Snes2", emulator);
     EXPECT_EQ(window.state.fieldText(0), "7");
 }
