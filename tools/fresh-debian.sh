@@ -117,6 +117,10 @@ in_background debootstrap --variant=minbase --include=make,git "$release" "$root
 rm -f "$root.debootstrap.log"
 say "debootstrap took $(elapsed $start)"
 
+# apt's archives as an installed Debian 12 has them, the machine's own: the release, its updates
+# and its security archive (debootstrap names only the release, whose browsers are older).
+archives=$("$tree/tools/source-archives.sh" --binary "$release")
+[ -z "$archives" ] || printf '%s\n' "$archives" >"$root/etc/apt/sources.list"
 # What an installed machine has besides its packages: names for itself and the network's, and the
 # certificate authorities that its network asks it to trust (one that inspects TLS has its own),
 # which ca-certificates takes in once a package brings it.
