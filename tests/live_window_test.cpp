@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 using namespace korvalla;
 using namespace korvalla::testing;
@@ -33,7 +34,7 @@ std::unique_ptr<EditorWindow> openSnes2()
     return window;
 }
 
-std::vector<SeenBox> connectTo(EditorWindow* window, const QString& address)
+std::vector<SeenBox> connectTo(EditorWindow* window, const std::optional<QString>& address)
 {
     return answerAddressDialog([&] { child<QAction>(window, "Menufileconnect")->trigger(); }, address);
 }
@@ -66,6 +67,8 @@ private slots:
     void connectingAgainOffersTheAddressTypedLast();
     void aLoadEndsTheConnection();
     void aFailedConnectionKeepsTheLoadedFile();
+    void aCancelledConnectionKeepsTheLoadedFile();
+    void aReadAgainThatFailsSaysWhyAndKeepsTheValues();
 };
 
 void LiveWindowTest::connectingShowsTheGameAndItsValues()
@@ -210,6 +213,53 @@ void LiveWindowTest::aFailedConnectionKeepsTheLoadedFile()
     const auto saved = save(window.get());
     QCOMPARE(saved.size(), std::size_t(1));
     QCOMPARE(saved[0].informativeText, QString::fromStdString(path));
+}
+
+// Cancelling the dialog connects to nothing, not even to the address it offers.
+void LiveWindowTest::aCancelledConnectionKeepsTheLoadedFile()
+{
+    FakeEmulator emulator;
+    auto window = openSnes2();
+    QVERIFY(connectTo(window.get(), QString::fromStdString(emulator.address())).empty());
+    TempDir folder;
+    const std::string path = folder.file("zsnes.zs1");
+    writeFile(path, Bytes(0x20000 + 0xC13, 0));
+    answerFileDialog([&] { child<QAction>(window.get(), "MenuFileLoad")->trigger(); }, QString::fromStdString(path));
+    const std::vector<Byte> game = emulator.ram();
+
+    QVERIFY(connectTo(window.get(), std::nullopt).empty());
+    QCOMPARE(window->windowTitle(), QString("Super Korvalla 2"));
+    QVERIFY(!child<QAction>(window.get(), "Menufilereadagain")->isEnabled());
+    auto* gold = child<ui::FieldBox>(window.get(), "Text1");
+    gold->selectAll();
+    QTest::keyClicks(gold, "9");
+    const auto saved = save(window.get());
+    QCOMPARE(saved.size(), std::size_t(1));
+    QCOMPARE(saved[0].informativeText, QString::fromStdString(path));
+    QCOMPARE(readFile(path)[0x104C], 9);
+    QCOMPARE(emulator.ram(), game);
+}
+
+// The emulator has gone on to another game: F5 says so and leaves the boxes as they were.
+void LiveWindowTest::aReadAgainThatFailsSaysWhyAndKeepsTheValues()
+{
+    FakeEmulator emulator;
+    emulator.setRam(goldAt, {7});
+    auto window = openSnes2();
+    QVERIFY(connectTo(window.get(), QString::fromStdString(emulator.address())).empty());
+    emulator.setStatus("GET_STATUS PLAYING super_nes,another_game,crc32=12345678");
+    emulator.setRam(goldAt, {42});
+
+    if (!QTest::qWaitForWindowActive(window.get()))
+        QFAIL("the window did not become active again");
+    const auto boxes = boxesShownBy([&] { QTest::keyClick(window.get(), Qt::Key_F5); });
+    QCOMPARE(boxes.size(), std::size_t(1));
+    QCOMPARE(boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(boxes[0].title, QString("Super Korvalla 2"));
+    QCOMPARE(boxes[0].text, QString::fromStdString("The emulator on " + emulator.address() +
+                                                   " no longer runs the game it ran (RetroArch 1.14.0, super_nes, "
+                                                   "snes_probe): connect to it again."));
+    QCOMPARE(child<ui::FieldBox>(window.get(), "Text1")->text(), QString("7"));
 }
 
 QTEST_MAIN(LiveWindowTest)

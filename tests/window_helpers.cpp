@@ -112,7 +112,7 @@ std::vector<SeenBox> boxesShownBy(const std::function<void()>& action, std::size
     return seen;
 }
 
-std::vector<SeenBox> answerAddressDialog(const std::function<void()>& action, const QString& address)
+std::vector<SeenBox> answerAddressDialog(const std::function<void()>& action, const std::optional<QString>& address)
 {
     std::vector<SeenBox> seen;
     whileRunning(action, [&](QWidget* modal) {
@@ -120,8 +120,12 @@ std::vector<SeenBox> answerAddressDialog(const std::function<void()>& action, co
             answerBox(box, seen);
         } else if (auto* dialog = qobject_cast<QInputDialog*>(modal)) {
             auto* line = dialog->findChild<QLineEdit*>();
+            if (!address) {
+                QTest::keyClick(line, Qt::Key_Escape);
+                return;
+            }
             line->selectAll();
-            QTest::keyClicks(line, address);
+            QTest::keyClicks(line, *address);
             QTest::keyClick(line, Qt::Key_Return);
         }
     });

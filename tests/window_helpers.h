@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace korvalla::testing {
@@ -33,8 +34,9 @@ std::vector<SeenBox> boxesShownBy(const std::function<void()>& action, std::size
 std::vector<SeenBox> answerFileDialog(const std::function<void()>& action, const QString& path);
 
 // Runs `action`, which opens the dialog that asks for a running game's address, types `address`
-// over the one it offers and presses Return. Message boxes that follow are answered and returned.
-std::vector<SeenBox> answerAddressDialog(const std::function<void()>& action, const QString& address);
+// over the one it offers and presses Return; no address cancels the dialog. Message boxes that
+// follow are answered and returned.
+std::vector<SeenBox> answerAddressDialog(const std::function<void()>& action, const std::optional<QString>& address);
 
 // Runs `action`, which opens the open-file dialog, and presses Return on the name it offers.
 std::vector<SeenBox> acceptOfferedFile(const std::function<void()>& action);
