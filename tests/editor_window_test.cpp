@@ -993,8 +993,11 @@ void EditorWindowTest::aStateOfTheOtherConsoleIsRefused()
     QCOMPARE(boxes[0].text, QString::fromStdString(
                                 "\"" + path + "\" is an NES state (FCEUX); Super Korvalla 2 edits SNES states."));
     QCOMPARE(goldBox->text(), QString());
+    QVERIFY(load(window.get(), "MenuFileLoad", "").empty());
+    QCOMPARE(goldBox->text(), QString());
     QVERIFY(clickSave(window.get()).empty());
     QVERIFY(readFile(path) == fixtureBytes("fceux.fc0"));
+    QVERIFY(readFile(plain) == gold);
 }
 
 void EditorWindowTest::droppingAFileLoadsIt_data()

@@ -231,9 +231,11 @@ void EditorWindow::load(const std::string& name, MissingFile missing)
     runningGame_.reset();
     showSource();
     if (outcome.kind == Outcome::Kind::Failed) {
-        // The boxes would show another file's values while Save! writes nowhere.
-        for (FieldBox* box : fieldBoxes_)
-            box->clear();
+        // The boxes would show another file's values while Save! writes nowhere; so would a
+        // cancelled load after this one, which shows the texts the state holds.
+        for (std::size_t i = 0; i < fieldBoxes_.size(); ++i)
+            state_.setFieldText(i, {});
+        showFieldTexts();
         showFailure(outcome.message);
         return;
     }
