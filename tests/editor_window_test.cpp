@@ -234,6 +234,8 @@ private slots:
     void theHiddenDialogWatchesNoFolder();
     void theDialogListsTheFilesOfItsFolderAtEachShowing();
     void openAndSaveShortcutsWorkFromAFieldBox();
+    void aBoxLeavesTheCaretWhereItWas();
+    void aLoadKeepsTheArmedCheatsAndTheChoice();
     void aValueShowsFromItsFirstDigitOnceTheFocusLeaves();
     void anArmedCheatKeepsARaisedFace();
     void paintedFacesShowTheirColour();
@@ -562,7 +564,7 @@ void EditorWindowTest::fieldBoxTypingRules_data()
     QTest::addColumn<QString>("loaded");
     // '<' Backspace, '^' select all, '[' Home, '-' Left, '{' select to the start,
     // '*' an input method's commit of "99", '#' its commit of "5", '~' its preedit of "9" before
-    // a commit, other: typed
+    // a commit, '>' the focus comes back by Tab, '!' a click at the box's end, other: typed
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("caret");
@@ -592,6 +594,12 @@ void EditorWindowTest::fieldBoxTypingRules_data()
     QTest::newRow("input method: preedit, then one digit over all") << "255" << "^~#" << "5" << 1 << "";
     QTest::newRow("input method: preedit, then two digits into an empty box") << "" << "~*" << "" << 0 << "";
     QTest::newRow("input method: one digit over all") << "255" << "^#" << "5" << 1 << "";
+    // Tab selects the whole value; a key or a commit that comes before the selection is made
+    // meets it made, and a click places the caret instead.
+    QTest::newRow("a Tab selects the value") << "255" << ">" << "255" << 3 << "255";
+    QTest::newRow("a digit at once after a Tab") << "255" << ">7" << "7" << 1 << "";
+    QTest::newRow("input method: one digit at once after a Tab") << "255" << ">#" << "5" << 1 << "";
+    QTest::newRow("a click after a Tab, then deleting") << "255" << ">!<" << "25" << 2 << "";
 }
 
 void EditorWindowTest::fieldBoxTypingRules()
@@ -631,9 +639,15 @@ void EditorWindowTest::fieldBoxTypingRules()
             commit("5");
         else if (key == '~')
             preedit("9");
+        else if (key == '>') {
+            box.clearFocus();
+            box.setFocus(Qt::TabFocusReason);
+        } else if (key == '!')
+            QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(box.width() - 3, box.height() / 2));
         else
             QTest::keyClicks(&box, QString(key));
     }
+    QCoreApplication::processEvents();  // what the box left for its event loop
     QCOMPARE(box.text(), shown);
     QCOMPARE(box.cursorPosition(), caret);
     QCOMPARE(box.selectedText(), selected);
@@ -941,6 +955,7 @@ void EditorWindowTest::undoSaveIsRefusedWhenTheFileChangedSince()
                                 "Could not undo the save into \"" + path + "\": the file has changed "
                                 "since (the emulator or another window saved into it). Nothing was written."));
     QVERIFY(readFile(path) == savedOver);
+    QVERIFY(!action(window.get(), "Menufileundo")->isEnabled());  // nothing is left to undo
 }
 
 void EditorWindowTest::emulatorStatesNameTheirFormat()
@@ -1071,6 +1086,13 @@ void EditorWindowTest::droppingAFileLoadsIt()
     QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(fire, &enter);
     QCOMPARE(enter.isAccepted(), taken != 0);
+    // While it moves over the window, the source is told the same.
+    QDragMoveEvent move(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    move.setDropAction(proposed);
+    QApplication::sendEvent(fire, &move);
+    QCOMPARE(move.isAccepted(), taken != 0);
+    if (taken)
+        QCOMPARE(int(move.dropAction()), taken);
     QDropEvent drop(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
     drop.setDropAction(proposed);
     const auto boxes = boxesShownBy([&] { QApplication::sendEvent(fire, &drop); });
@@ -1118,7 +1140,9 @@ void EditorWindowTest::boxesShowFileNamesAsTheyAre_data()
     QTest::newRow("a line separator") << QString::fromUtf8("two\u2028lines.ss0") << "two<U+2028>lines.ss0";
 }
 
-// Bytes that are no UTF-8 show as their values, so that names differing in them never look alike.
+// Bytes that are no UTF-8 show as their values, so that names differing in them never look alike:
+// overlong forms, surrogates and codes past U+10FFFF too, which a decoder would show as one
+// replacement character. A paragraph separator shows as its code, as other breaks do.
 void EditorWindowTest::bytesThatAreNoTextShowAsTheirValues()
 {
     if (!namesAreBytes())
@@ -1128,7 +1152,13 @@ void EditorWindowTest::bytesThatAreNoTextShowAsTheirValues()
     for (const auto& [name, shown] : std::vector<std::pair<std::string, QString>>{
              {"slot\xFF" "1.ss0", "slot<0xFF>1.ss0"}, {"slot\xFE" "1.ss0", "slot<0xFE>1.ss0"},
              {"caf\xE9.ss0", "caf<0xE9>.ss0"}, {"cut\xE2\x82.ss0", "cut<0xE2><0x82>.ss0"},
-             {"caf\xC3\xA9.ss0", QString::fromUtf8("caf\u00E9.ss0")}}) {
+             {"caf\xC3\xA9.ss0", QString::fromUtf8("caf\u00E9.ss0")},
+             {"slot\xC0\xAF" "1.ss0", "slot<0xC0><0xAF>1.ss0"}, {"slot\xE0\x80\xAF" "1.ss0", "slot<0xE0><0x80><0xAF>1.ss0"},
+             {"slot\xF0\x80\x80\xAF" "1.ss0", "slot<0xF0><0x80><0x80><0xAF>1.ss0"},
+             {"slot\xED\xA0\x80" "1.ss0", "slot<0xED><0xA0><0x80>1.ss0"},
+             {"slot\xF4\x90\x80\x80" "1.ss0", "slot<0xF4><0x90><0x80><0x80>1.ss0"},
+             {"slot\xF5\x80\x80\x80" "1.ss0", "slot<0xF5><0x80><0x80><0x80>1.ss0"},
+             {"two\xE2\x80\xA9lines.ss0", "two<U+2029>lines.ss0"}}) {
         const std::string path = dir.file(name);
         writeFile(path, patternBytes(0x2800));
         auto window = openWindow("Nes1");
@@ -1136,6 +1166,11 @@ void EditorWindowTest::bytesThatAreNoTextShowAsTheirValues()
         const std::vector<SeenBox> saved = clickSave(window.get());
         QCOMPARE(saved.size(), std::size_t(1));
         QCOMPARE(saved[0].informativeText, folder + shown);
+        // The box that tells why a file could not be opened names it the same way.
+        std::filesystem::remove(platformPath(path));
+        const std::vector<SeenBox> refused = dropFile(window.get(), path);
+        QCOMPARE(refused.size(), std::size_t(1));
+        QCOMPARE(refused[0].text, "Could not open \"" + folder + shown + "\": No such file or directory");
     }
 }
 
@@ -1260,6 +1295,64 @@ void EditorWindowTest::openAndSaveShortcutsWorkFromAFieldBox()
     QCOMPARE(saveBoxes[0].text, QString("Saved!"));
     QCOMPARE(readFile(path)[0xF20], std::uint8_t(8));
     QCOMPARE(lives->text(), QString("8"));
+}
+
+// A box over the window takes the focus from a field box and gives it back with the caret where
+// the player left it: Backspace then shortens the value, as it would have before the box.
+void EditorWindowTest::aBoxLeavesTheCaretWhereItWas()
+{
+    TempDir dir;
+    const std::string path = dir.file("super.zs1");
+    Bytes original = patternBytes(0x1000);
+    original[0xF20] = 255;
+    writeFile(path, original);
+    auto window = openWindow("Snes1");
+    QVERIFY(load(window.get(), "Menufileload", path).empty());
+    auto* lives = child<FieldBox>(window.get(), "Text1");
+    lives->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), lives);
+    QTest::keyClick(lives, Qt::Key_End);
+
+    const auto saveFrom = [&] { return boxesShownBy([&] { QTest::keyClick(lives, Qt::Key_S, Qt::ControlModifier); }); };
+    QCOMPARE(saveFrom().size(), std::size_t(1));
+    QTRY_COMPARE(QApplication::focusWidget(), lives);
+    QTest::keyClick(lives, Qt::Key_Backspace);
+    QCOMPARE(lives->text(), QString("25"));
+    QCOMPARE(saveFrom().size(), std::size_t(1));
+    QCOMPARE(readFile(path)[0xF20], std::uint8_t(25));
+}
+
+// The cheats armed and the entry chosen stay through a load, refused or not, as their controls
+// show: each save writes them into the file loaded.
+void EditorWindowTest::aLoadKeepsTheArmedCheatsAndTheChoice()
+{
+    TempDir dir;
+    const std::string first = dir.file("first.ss0"), second = dir.file("second.ss0");
+    writeFile(first, patternBytes(0x2100));
+    writeFile(second, patternBytes(0x2100));
+    Bytes expected = patternBytes(0x2100);
+    std::fill_n(expected.begin() + 0x209C, 4, std::uint8_t(0xFF));  // All Items
+    expected[0x209A] = 2;                                           // Spark Dino
+    auto window = openWindow("Nes4");
+    auto* items = child<QPushButton>(window.get(), "Command2");
+    auto* dinos = child<QComboBox>(window.get(), "Combo1");
+    QTest::mouseClick(items, Qt::LeftButton);
+    dinos->setFocus();
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(dinos, Qt::Key_Down);
+    QCOMPARE(dinos->currentText(), QString("Spark Dino"));
+
+    for (const std::string& path : {first, second}) {
+        QVERIFY(load(window.get(), "menufileload", path).empty());
+        QCOMPARE(items->text(), QString("OK!"));
+        QCOMPARE(child<QPushButton>(window.get(), "Command3")->text(), QString("Many Hearts"));
+        QCOMPARE(dinos->currentText(), QString("Spark Dino"));
+        QCOMPARE(clickSave(window.get()).size(), std::size_t(1));
+        QVERIFY(readFile(path) == expected);
+        QCOMPARE(dropFile(window.get(), dir.file("missing.ss0")).size(), std::size_t(1));
+        QCOMPARE(items->text(), QString("OK!"));
+        QCOMPARE(dinos->currentText(), QString("Spark Dino"));
+    }
 }
 
 // The boxes are narrower than "255": the focus leaving one (after a Tab through it, say) must not
