@@ -190,8 +190,11 @@ void MainWindowTest::choosingAnOpenEditorKeepsItsState()
     QTest::keyClicks(child<FieldBox>(first, "Text1"), "4");
 
     chooseEditor(main_.get(), "EditorNES2", "Korvalla 2");
+    first->showMinimized();  // choosing it again brings it back
+    QTRY_VERIFY(first->isMinimized());
     EditorWindow* again = chooseEditor(main_.get(), "EditorSNES1", "Super Korvalla 2");
     QCOMPARE(again, first);
+    QVERIFY(!again->isMinimized());
     QCOMPARE(openEditors().size(), 2);
     QCOMPARE(child<QPushButton>(again, "Command9")->text(), QString("OK!"));
     QCOMPARE(child<FieldBox>(again, "Text1")->text(), QString("4"));

@@ -68,6 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
     Sessions, PlatformChoice,
     ::testing::Values(
         Case{"NoDisplay", {}, {}, noDisplay, ""},
+        Case{"AnEmptyDisplay", {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, {}, noDisplay, ""},
+        Case{"WaylandAlone", {{"WAYLAND_DISPLAY", "wayland-0"}}, {}, std::nullopt, ""},
         Case{"X", {{"DISPLAY", ":0"}}, {}, std::nullopt, ""},
         Case{"WaylandWithXWayland", {{"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", "wayland-0"}}, {}, std::nullopt, "xcb"},
         Case{"ThePlayersVariable", {{"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", "wayland-0"}, {"QT_QPA_PLATFORM", "wayland"}},
@@ -75,7 +77,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ThePlayersOption", {{"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", "wayland-0"}}, {"-platform", "wayland"},
              std::nullopt, ""},
         Case{"TheOptionWithoutADisplay", {}, {"--platform", "offscreen"}, std::nullopt, ""},
-        Case{"TheVariableWithoutADisplay", {{"QT_QPA_PLATFORM", "offscreen"}}, {}, std::nullopt, "offscreen"}),
+        Case{"TheVariableWithoutADisplay", {{"QT_QPA_PLATFORM", "offscreen"}}, {}, std::nullopt, "offscreen"},
+        Case{"AnEmptyVariable", {{"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", "wayland-0"}, {"QT_QPA_PLATFORM", ""}}, {},
+             std::nullopt, "xcb"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
