@@ -185,6 +185,25 @@ std::map<QString, double> contrastsOf(const char* id)
     return contrasts;
 }
 
+// Each label that lies over a box, button or list it overlaps, as "label over control": a label
+// must lie beneath, whatever the order of the table.
+QStringList labelsOverControls(QWidget* client)
+{
+    const auto shown = client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    QStringList over;
+    for (const QWidget* label : shown) {
+        if (!label->inherits("QLabel"))
+            continue;
+        for (const QWidget* other : shown) {
+            const QRect overlap = label->geometry() & other->geometry();
+            if (other != label && !other->inherits("QLabel") && !overlap.isEmpty() &&
+                client->childAt(overlap.center()) == label)
+                over << label->objectName() + " over " + other->objectName();
+        }
+    }
+    return over;
+}
+
 // How many files and folders this process watches for changes (through inotify).
 std::vector<SeenBox> clickSave(EditorWindow* window)
 {
@@ -294,17 +313,7 @@ void EditorWindowTest::looksLikeItsTable()
     }
     const auto shown = client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     QCOMPARE(shown.size(), qsizetype(expected.controls.size()));
-    // A label lies beneath every box, button and list it overlaps.
-    for (const QWidget* label : shown) {
-        if (!label->inherits("QLabel"))
-            continue;
-        for (const QWidget* other : shown) {
-            const QRect overlap = label->geometry() & other->geometry();
-            if (other != label && !other->inherits("QLabel") && !overlap.isEmpty())
-                QVERIFY2(client->childAt(overlap.center()) != label,
-                         qPrintable(label->objectName() + " over " + other->objectName()));
-        }
-    }
+    QCOMPARE(labelsOverControls(client), QStringList());
 
     QCOMPARE(QApplication::focusWidget()->objectName(), expected.tabOrder.front());
     QCOMPARE(tabChain(QApplication::focusWidget()), expected.tabOrder);
@@ -330,8 +339,9 @@ void EditorWindowTest::keepsToItsLayout_data()
 }
 
 // What every window keeps to, read from its table and its layout: each control where the layout
-// puts it, of its kind, inside the window; the game's fields, cheats and list bound to controls of
-// their kinds; the tab order over controls that are there; the menus the layout names.
+// puts it, of its kind, inside the window, no label over a control it overlaps; the game's fields,
+// cheats and list bound to controls of their kinds; the tab order over controls that are there;
+// the menus the layout names.
 void EditorWindowTest::keepsToItsLayout()
 {
     QFETCH(int, index);
@@ -368,6 +378,7 @@ void EditorWindowTest::keepsToItsLayout()
     if (editor.definition.choice)
         QVERIFY(boundTo(editor.definition.choice->control, {Kind::ChoiceList}));
     QVERIFY(boundTo(layout.saveButton, {Kind::Button, Kind::GraphicalButton}));
+    QCOMPARE(labelsOverControls(client), QStringList());
 
     QStringList tabOrder;
     for (const char* name : layout.tabOrder) {
