@@ -19,6 +19,8 @@ programs=(
   /usr/bin/python3 /usr/lib/python3/dist-packages/pyatspi/__init__.py dbus-send /usr/libexec/at-spi-bus-launcher
   # wayland_test.sh
   weston Xwayland
+  # no_display (tests/CMakeLists.txt)
+  env
   # package_test.sh
   cpack dpkg-deb file desktop-file-validate appstreamcli mandoc lintian
   # web/browser_test.sh, browser_test.mjs, drivers.mjs and tools/fetch-browser-driver.sh
