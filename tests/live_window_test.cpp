@@ -69,6 +69,7 @@ private slots:
     void aFailedConnectionKeepsTheLoadedFile();
     void aCancelledConnectionKeepsTheLoadedFile();
     void aReadAgainThatFailsSaysWhyAndKeepsTheValues();
+    void theGamesNameShowsItsBreakingCharactersAsCodes();
 };
 
 void LiveWindowTest::connectingShowsTheGameAndItsValues()
@@ -260,6 +261,25 @@ void LiveWindowTest::aReadAgainThatFailsSaysWhyAndKeepsTheValues()
                                                    " no longer runs the game it ran (RetroArch 1.14.0, super_nes, "
                                                    "snes_probe): connect to it again."));
     QCOMPARE(child<ui::FieldBox>(window.get(), "Text1")->text(), QString("7"));
+}
+
+// The game's name is its file's name in the emulator, and the boxes show it as they show a file's.
+void LiveWindowTest::theGamesNameShowsItsBreakingCharactersAsCodes()
+{
+    FakeEmulator::Setup setup;
+    setup.status = "GET_STATUS PLAYING super_nes,slot \xE2\x80\xAE" "1sz.exe\nprobe\xE9,crc32=2c6bf03b";
+    FakeEmulator emulator(setup);
+    auto window = openSnes2();
+    QVERIFY(connectTo(window.get(), QString::fromStdString(emulator.address())).empty());
+    const QString shown = "RetroArch 1.14.0, super_nes, slot <U+202E>1sz.exe<U+000A>probe<0xE9>";
+    const auto saved = save(window.get());
+    QCOMPARE(saved.size(), std::size_t(1));
+    QCOMPARE(saved[0].informativeText, shown + "\n(the running game)");
+    QTest::mouseClick(child<QPushButton>(window.get(), "Command3"), Qt::LeftButton);
+    QCOMPARE(save(window.get()).size(), std::size_t(1));
+    const auto undone = boxesShownBy([&] { child<QAction>(window.get(), "Menufileundo")->trigger(); });
+    QCOMPARE(undone.size(), std::size_t(1));
+    QCOMPARE(undone[0].informativeText, shown + "\n(the running game)");
 }
 
 QTEST_MAIN(LiveWindowTest)

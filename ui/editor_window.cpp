@@ -331,7 +331,7 @@ void EditorWindow::save()
 QString EditorWindow::savedFileText() const
 {
     if (runningGame_)
-        return tr("%1\n(the running game)").arg(QString::fromStdString(runningGame_->description()));
+        return tr("%1\n(the running game)").arg(shownText(runningGame_->description()));
     const QString path = shownText(state_.currentPath());
     if (state_.format().empty())
         return path;
