@@ -66,6 +66,7 @@ private slots:
     void anUndoThatTookInPartIsOfferedAgain();
     void connectingAgainOffersTheAddressTypedLast();
     void aLoadEndsTheConnection();
+    void connectingForgetsTheLoadedFileAndItsUndo();
     void aFailedConnectionKeepsTheLoadedFile();
     void aCancelledConnectionKeepsTheLoadedFile();
     void aReadAgainThatFailsSaysWhyAndKeepsTheValues();
@@ -194,6 +195,34 @@ void LiveWindowTest::aLoadEndsTheConnection()
     QCOMPARE(saved[0].informativeText, QString::fromStdString(path));
     QCOMPARE(readFile(path)[0x104C], 9);
     QCOMPARE(emulator.ram(), game);
+}
+
+// The file's last save is no longer offered to be undone: the window edits the game now.
+void LiveWindowTest::connectingForgetsTheLoadedFileAndItsUndo()
+{
+    FakeEmulator emulator;
+    auto window = openSnes2();
+    TempDir folder;
+    const std::string path = folder.file("zsnes.zs1");
+    writeFile(path, Bytes(0x20000 + 0xC13, 0));
+    answerFileDialog([&] { child<QAction>(window.get(), "MenuFileLoad")->trigger(); }, QString::fromStdString(path));
+    auto* gold = child<ui::FieldBox>(window.get(), "Text1");
+    gold->selectAll();
+    QTest::keyClicks(gold, "9");
+    QCOMPARE(save(window.get()).size(), std::size_t(1));
+    QAction* undo = child<QAction>(window.get(), "Menufileundo");
+    QVERIFY(undo->isEnabled());
+    const Bytes savedFile = readFile(path);
+
+    QVERIFY(connectTo(window.get(), QString::fromStdString(emulator.address())).empty());
+    QVERIFY(!undo->isEnabled());
+    gold->selectAll();
+    QTest::keyClicks(gold, "5");
+    const auto saved = save(window.get());
+    QCOMPARE(saved.size(), std::size_t(1));
+    QCOMPARE(saved[0].informativeText, QString("RetroArch 1.14.0, super_nes, snes_probe\n(the running game)"));
+    QCOMPARE(emulator.ram()[goldAt], 5);
+    QVERIFY(readFile(path) == savedFile);
 }
 
 void LiveWindowTest::aFailedConnectionKeepsTheLoadedFile()
