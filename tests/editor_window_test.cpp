@@ -575,7 +575,8 @@ void EditorWindowTest::fieldBoxTypingRules_data()
     QTest::addColumn<QString>("loaded");
     // '<' Backspace, '^' select all, '[' Home, '-' Left, '{' select to the start,
     // '*' an input method's commit of "99", '#' its commit of "5", '~' its preedit of "9" before
-    // a commit, '>' the focus comes back by Tab, '!' a click at the box's end, other: typed
+    // a commit, '>' the focus comes back by Tab, '|' the focus leaves, '!' a click at the box's end,
+    // other: typed
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("caret");
@@ -611,6 +612,7 @@ void EditorWindowTest::fieldBoxTypingRules_data()
     QTest::newRow("a digit at once after a Tab") << "255" << ">7" << "7" << 1 << "";
     QTest::newRow("input method: one digit at once after a Tab") << "255" << ">#" << "5" << 1 << "";
     QTest::newRow("a click after a Tab, then deleting") << "255" << ">!<" << "25" << 2 << "";
+    QTest::newRow("a Tab through the box leaves its first digit shown") << "255" << ">|" << "255" << 0 << "";
 }
 
 void EditorWindowTest::fieldBoxTypingRules()
@@ -653,7 +655,9 @@ void EditorWindowTest::fieldBoxTypingRules()
         else if (key == '>') {
             box.clearFocus();
             box.setFocus(Qt::TabFocusReason);
-        } else if (key == '!')
+        } else if (key == '|')
+            box.clearFocus();
+        else if (key == '!')
             QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(box.width() - 3, box.height() / 2));
         else
             QTest::keyClicks(&box, QString(key));
