@@ -585,20 +585,26 @@ TEST(CraftedState, AStateOfTheLargestSizeLoads)
 struct InRetroArch {
     const char* name;
     std::function<Bytes()> file;
+    const char* format;
 };
 
 void PrintTo(const InRetroArch& c, std::ostream* out) { *out << c.name; }
 
-// RetroArch's FCEUmm core: FCEUmm's state in RetroArch's blocks, its compression, or both.
-const InRetroArch fceummInRetroArch[] = {
-    {"Blocks", [] { return inRastate({fixtureBytes("fceumm-core.fcs")}); }},
-    {"Rzip", [] { return inRzip(fixtureBytes("fceumm-core.fcs")); }},
-    {"BlocksInRzip", [] { return inRzip(inRastate({fixtureBytes("fceumm-core.fcs")})); }},
+// An NES core's state in RetroArch's blocks, its compression, or both.
+const InRetroArch nesCoresInRetroArch[] = {
+    {"FceummInBlocks", [] { return inRastate({fixtureBytes("fceumm-core.fcs")}); }, "RetroArch with FCEUmm"},
+    {"FceummInRzip", [] { return inRzip(fixtureBytes("fceumm-core.fcs")); }, "RetroArch with FCEUmm"},
+    {"FceummInBlocksInRzip", [] { return inRzip(inRastate({fixtureBytes("fceumm-core.fcs")})); }, "RetroArch with FCEUmm"},
+    // The Nestopia core of RetroArch's web players, with the eight bytes it writes after its chunks:
+    // a block whose padding to eight bytes is more than four.
+    {"NestopiaWithBytesAfterItInBlocks",
+     [] { Bytes core = fixtureBytes("nestopia-core.nst"); core.insert(core.end(), {2, 2, 2, 2, 0, 0, 0, 0}); return inRastate({core}); },
+     "RetroArch with Nestopia"},
 };
 
-class FceummInRetroArch : public ::testing::TestWithParam<InRetroArch> {};
+class NesCoreInRetroArch : public ::testing::TestWithParam<InRetroArch> {};
 
-TEST_P(FceummInRetroArch, IsEditedWhereFceummKeepsTheWorkRam)
+TEST_P(NesCoreInRetroArch, IsEditedWhereTheCoreKeepsTheWorkRam)
 {
     TempDir dir;
     const std::string path = dir.file("game.state");
@@ -607,7 +613,7 @@ TEST_P(FceummInRetroArch, IsEditedWhereFceummKeepsTheWorkRam)
     EditorState state(gameEditor("Nes1"));
     const Outcome loaded = state.load(path);
     ASSERT_EQ(loaded.kind, Outcome::Kind::Done) << loaded.message;
-    EXPECT_EQ(state.format(), "RetroArch with FCEUmm");
+    EXPECT_EQ(state.format(), GetParam().format);
     EXPECT_EQ(state.fieldText(0), std::to_string(testing::nesProbeByte(0x3F)));
     state.setFieldText(0, "42");
     const Outcome saved = state.save();
@@ -619,7 +625,7 @@ TEST_P(FceummInRetroArch, IsEditedWhereFceummKeepsTheWorkRam)
     EXPECT_TRUE(after.layers == before.layers);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layers, FceummInRetroArch, ::testing::ValuesIn(fceummInRetroArch),
+INSTANTIATE_TEST_SUITE_P(Layers, NesCoreInRetroArch, ::testing::ValuesIn(nesCoresInRetroArch),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct Surrounded {
