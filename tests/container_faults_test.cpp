@@ -202,6 +202,25 @@ TEST(ContainerRewrite, EditsTheStateTheEmulatorSavedAfterTheLoad)
     EXPECT_EQ(saved.workRam()[0x3F], 9);
 }
 
+// A state that another program wrote over with other bytes since the load is not written into.
+TEST(ContainerRewrite, AStateThatAnotherProgramWroteOverIsNotWrittenInto)
+{
+    TempDir dir;
+    const std::string path = dir.file("game.fc0");
+    writeFile(path, fixtureBytes("fceux.fc0"));
+    EditorState state(gameEditor("Nes1"));
+    ASSERT_EQ(state.load(path).kind, Outcome::Kind::Done);
+    const Bytes other(0x2800, 0);
+    writeFile(path, other);
+    state.setFieldText(0, "9");
+    const Outcome saved = state.save();
+    EXPECT_EQ(saved.kind, Outcome::Kind::Failed);
+    EXPECT_EQ(saved.message, "\"" + path + "\" is no longer a save state of FCEUX (another program wrote over "
+                             "it). Nothing was written.");
+    EXPECT_TRUE(readFile(path) == other);
+    EXPECT_FALSE(state.canUndoSave());
+}
+
 // An emulator's state put in the place of a plain one since the load is not written into.
 TEST(PlainSave, AnEmulatorsStatePutInItsPlaceIsNotWrittenInto)
 {
@@ -211,6 +230,29 @@ TEST(PlainSave, AnEmulatorsStatePutInItsPlaceIsNotWrittenInto)
     EditorState state(gameEditor("Nes1"));
     ASSERT_EQ(state.load(path).kind, Outcome::Kind::Done);
     const Bytes container = fixtureBytes("retroarch-nestopia.state");
+    writeFile(path, container);
+    state.setFieldText(0, "9");
+    const Outcome saved = state.save();
+    EXPECT_EQ(saved.kind, Outcome::Kind::Failed);
+    EXPECT_EQ(saved.message, "Could not write to \"" + path + "\": another program put an emulator's save state in "
+                             "its place since it was loaded; load it again to edit that");
+    EXPECT_TRUE(readFile(path) == container);
+}
+
+// On coarse times an emulator's state of the same length, written into the plain file, leaves the
+// file's identity as the load found it; what the file begins with shows the state.
+TEST(PlainSave, AnEmulatorsStateOfTheSameLengthIsNotWrittenIntoOnCoarseTimes)
+{
+    struct CoarseTimes {
+        CoarseTimes() { countTimesCoarsely(true); }
+        ~CoarseTimes() { countTimesCoarsely(false); }
+    } coarse;
+    TempDir dir;
+    const std::string path = dir.file("game.sta");
+    const Bytes container = fixtureBytes("fceumm-core.fcs");  // longer than Korvalla 1's offset, 0x203F
+    writeFile(path, Bytes(container.size(), 0));
+    EditorState state(gameEditor("Nes1"));
+    ASSERT_EQ(state.load(path).kind, Outcome::Kind::Done);
     writeFile(path, container);
     state.setFieldText(0, "9");
     const Outcome saved = state.save();
@@ -265,6 +307,26 @@ TEST(LongerThanAnyState, IsRefusedByTheLoadAfterItsFirstBlock)
     EXPECT_EQ(loaded.message, "\"" + path + "\" is larger than any emulator's save state (67108865 bytes).");
     EXPECT_LE(takeBytesRead(), SaveStateFile::blockSize) << "the file was read further than its first block";
     EXPECT_TRUE(state.currentPath().empty());
+}
+
+// A file of the longest length is read whole and rewritten: a Nestopia state, then zeros that are
+// no part of it (which Nestopia keeps as they are).
+TEST(LongerThanAnyState, AFileOfTheLongestLengthIsEdited)
+{
+    TempDir dir;
+    const std::string path = dir.file("long.nst");
+    writeFile(path, fixtureBytes("nestopia-core.nst"));
+    std::filesystem::resize_file(platformPath(path), longerThanAnyState - 1);
+    EditorState state(gameEditor("Nes1"));
+    const Outcome loaded = state.load(path);
+    ASSERT_EQ(loaded.kind, Outcome::Kind::Done) << loaded.message;
+    state.setFieldText(0, "9");
+    const Outcome saved = state.save();
+    ASSERT_EQ(saved.kind, Outcome::Kind::Done) << saved.message;
+    EXPECT_EQ(std::filesystem::file_size(platformPath(path)), longerThanAnyState - 1);
+    EditorState again(gameEditor("Nes1"));
+    ASSERT_EQ(again.load(path).kind, Outcome::Kind::Done);
+    EXPECT_EQ(again.fieldText(0), "9");
 }
 
 // A state that another program lengthened past any state's length since its load: the save refuses

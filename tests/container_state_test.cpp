@@ -241,6 +241,28 @@ TEST(ContainerOffsets, AnOffsetOutsideTheWorkRamIsRefused)
               inQuotes(path) + " is a save state of FCEUX, whose work RAM does not hold the offset 0x2800.");
 }
 
+// The work RAM's first byte and its last are the table offsets 0x2000 and 0x27FF.
+TEST(ContainerOffsets, TheWorkRamsFirstAndLastBytesAreEdited)
+{
+    const EditorDefinition ends{.id = "Ends", .caption = "Ends",
+                                .fields = {{"First", "Text1", 0x2000}, {"Last", "Text2", 0x27FF}},
+                                .console = &nesConsole};
+    TempDir dir;
+    const std::string path = dir.file("state.fc0");
+    writeFile(path, fixtureBytes("fceux.fc0"));
+    EditorState state(ends);
+    const Outcome loaded = state.load(path);
+    ASSERT_EQ(loaded.kind, Outcome::Kind::Done) << loaded.message;
+    EXPECT_EQ(state.fieldText(0), std::to_string(testing::nesProbeByte(0)));
+    EXPECT_EQ(state.fieldText(1), std::to_string(testing::nesProbeByte(0x7FF)));
+    state.setFieldText(0, "1");
+    state.setFieldText(1, "2");
+    ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
+    ContainerState saved = decodeContainer(readFile(path));
+    EXPECT_EQ(saved.workRam()[0], 1);
+    EXPECT_EQ(saved.workRam()[0x7FF], 2);
+}
+
 // Nestopia itself compresses the work RAM chunk with zlib; the core in RetroArch does not.
 Bytes withCompressedWorkRam(const Bytes& stored)
 {
