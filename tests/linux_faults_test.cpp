@@ -104,22 +104,26 @@ void PrintTo(const Failed& failed, std::ostream* out) { *out << failed.name; }
 
 class FailedCalls : public SystemCallTest, public ::testing::WithParamInterface<Failed> {};
 
-// A call that fails for good fails the save with the system's words, never "Saved!": a flush that
-// a failing or full disk refuses, and a close that reports a failed write-back.
+// A call that fails for good fails the save with the system's words, never "Saved!": a write or a
+// flush that a failing or full disk refuses, and a close that reports a failed write-back. The
+// file is not left open.
 TEST_P(FailedCalls, FailTheSaveWithTheSystemsReason)
 {
     const Failed& failed = GetParam();
+    const std::size_t open = openFiles();
     failCall(failed.call, failed.nth, failed.error);
     const Outcome outcome = state.save();
     takeCalls();
     EXPECT_EQ(outcome.kind, Outcome::Kind::Failed);
     EXPECT_NE(outcome.message.find(failed.reason), std::string::npos) << outcome.message;
     EXPECT_NE(outcome.message.find(path), std::string::npos) << outcome.message;
+    EXPECT_EQ(openFiles(), open);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, FailedCalls,
-    ::testing::Values(Failed{"FlushOnAFailingDisk", SystemCall::Fdatasync, 1, EIO, "Input/output error"},
+    ::testing::Values(Failed{"WriteOnAFullDisk", SystemCall::Pwrite, 2, ENOSPC, "No space left on device"},
+                      Failed{"FlushOnAFailingDisk", SystemCall::Fdatasync, 1, EIO, "Input/output error"},
                       Failed{"FlushOnAFullDisk", SystemCall::Fdatasync, 2, ENOSPC, "No space left on device"},
                       Failed{"CloseAfterAFailedWriteBack", SystemCall::Close, 1, EIO, "Input/output error"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -36,15 +36,6 @@ std::vector<std::string> namesIn(const std::string& folder)
     return names;
 }
 
-// How many files this process holds open, the listing's own included.
-std::size_t openFiles()
-{
-    std::size_t open = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
-        ++open;
-    return open;
-}
-
 class Rewrite : public ::testing::Test {
 protected:
     void SetUp() override
