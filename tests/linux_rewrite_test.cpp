@@ -233,6 +233,8 @@ TEST_F(Rewrite, KeepsWhatARunningSaveOfAnotherUserHas)
             ::_exit(3);
         if (::kill(1, 0) == 0 || errno != EPERM)
             ::_exit(2);
+        if (::access(path.c_str(), R_OK | W_OK) != 0)
+            ::_exit(4);
         ::_exit(state.save().kind == Outcome::Kind::Done ? 0 : 1);
     }
     int status = 0;
@@ -240,6 +242,8 @@ TEST_F(Rewrite, KeepsWhatARunningSaveOfAnotherUserHas)
     ASSERT_TRUE(WIFEXITED(status));
     if (WEXITSTATUS(status) == 2)
         GTEST_SKIP() << "this user may signal the first process";
+    if (WEXITSTATUS(status) == 4)
+        GTEST_SKIP() << "another user cannot reach the test's folder";
     ASSERT_EQ(WEXITSTATUS(status), 0) << "the save as another user failed";
     EXPECT_EQ(namesIn(folder), (std::vector<std::string>{others, "game.fc0"}));
     EXPECT_EQ(decodeContainer(readFile(path)).workRam()[0x3F], 42);
