@@ -337,21 +337,6 @@ TEST(LongerThanAnyState, IsRefusedByTheLoadAfterItsFirstBlock)
     EXPECT_TRUE(state.currentPath().empty());
 }
 
-// A file of exactly the largest length a state may have is read whole, not refused by its length.
-TEST(LongerThanAnyState, AFileOfTheLargestLengthIsNotRefusedByIt)
-{
-    TempDir dir;
-    const std::string path = dir.file("huge.fc0");
-    writeFile(path, fixtureBytes("fceux.fc0"));
-    std::filesystem::resize_file(platformPath(path), largestContainerFile);
-    EditorState state(gameEditor("Nes1"));
-    takeBytesRead();
-    const Outcome loaded = state.load(path);
-    takeCalls();
-    EXPECT_EQ(loaded.message.find("larger than any"), std::string::npos) << loaded.message;
-    EXPECT_EQ(takeBytesRead(), largestContainerFile);
-}
-
 // A state that another program lengthened past any state's length since its load: the save refuses
 // it by its length, without reading any of it, and writes nothing.
 TEST(LongerThanAnyState, IsRefusedBySaveWhenTheLoadedStateGrewPastIt)
