@@ -130,6 +130,13 @@ Outcome ContainerStore::undo()
             lastRewrite_.reset();
             return refused;
         }
+        // As for a save: a name given to the state since would keep the saved state. The undo stays
+        // on offer for when the state has one name again.
+        if (identity->links > 1)
+            return {Outcome::Kind::Failed, quoted(path_) + " has " + std::to_string(identity->links) +
+                                               " names (hard links), and an undo puts a new file in the place of "
+                                               "one of them, which would leave the others with the saved state. "
+                                               "The save was not undone."};
         replaceFile(path_, record.before, ReadFile{*identity, now});
     } catch (const SaveStateError& error) {
         if (!error.fileMayHaveChanged())

@@ -10,7 +10,8 @@
 namespace korvalla {
 
 // An emulator's state, rewritten whole in one step, so that a save that fails writes nothing at
-// all. Its undo puts the file before the save back, byte for byte, unless the file changed since.
+// all. Its undo puts the file before the save back, byte for byte, unless the file changed since or
+// has more than one name.
 class ContainerStore final : public StateStore {
 public:
     // The container in `file`, decoded for the game; throws FormatError where it is none of its

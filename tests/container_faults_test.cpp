@@ -106,6 +106,54 @@ TEST_P(ContainerRewriteFaults, LeaveTheUndoRetryableWhenItWroteNothing)
     EXPECT_EQ(readFile(path), old);
 }
 
+// A save that wrote nothing leaves the undo of the save before it on offer; one whose new state is
+// in place leaves none, since the file is no longer the one that save left.
+TEST_P(ContainerRewriteFaults, LeaveTheUndoOfTheSaveBeforeWhereTheyWroteNothing)
+{
+    const RewriteFault& fault = GetParam();
+    ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
+    state.setFieldText(0, "8");
+    takeCalls();
+    failCall(fault.call, fault.nth, EIO);
+    ASSERT_EQ(state.save().kind, Outcome::Kind::Failed);
+    takeCalls();
+    if (fault.newStateInPlace) {
+        EXPECT_FALSE(state.canUndoSave());
+        return;
+    }
+    ASSERT_TRUE(state.canUndoSave());
+    const Outcome undone = state.undoSave();
+    EXPECT_EQ(undone.kind, Outcome::Kind::Done) << undone.message;
+    EXPECT_EQ(readFile(path), old);
+}
+
+// The edits of a save that wrote nothing stay out of the next save: a cheat disarmed since writes
+// nothing into it, as if the failed save had never been.
+TEST_P(ContainerRewriteFaults, LeaveNoEditOfTheirsForTheNextSave)
+{
+    const RewriteFault& fault = GetParam();
+    failCall(fault.call, fault.nth, EIO);
+    ASSERT_EQ(state.save().kind, Outcome::Kind::Failed);
+    takeCalls();
+    if (fault.newStateInPlace)
+        return;  // the next save starts from the new state, which is in the file
+    state.toggle(0);
+    ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
+
+    const std::string fresh = dir.file("fresh.state");
+    writeFile(fresh, old);
+    EditorState never{gameEditor("Snes2")};
+    ASSERT_EQ(never.load(fresh).kind, Outcome::Kind::Done);
+    never.setFieldText(0, "9");
+    ASSERT_EQ(never.save().kind, Outcome::Kind::Done);
+    takeCalls();
+    const auto workRam = [](const std::string& file) {
+        ContainerState decoded = decodeContainer(readFile(file));
+        return Bytes(decoded.workRam().begin(), decoded.workRam().end());
+    };
+    EXPECT_TRUE(workRam(path) == workRam(fresh));
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryCall, ContainerRewriteFaults, ::testing::ValuesIn(rewriteFaults),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -274,6 +322,28 @@ TEST(ContainerRewrite, KeepsTheOldFilesPermissions)
     ASSERT_EQ(state.load(path).kind, Outcome::Kind::Done);
     ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
     EXPECT_EQ(std::filesystem::status(platformPath(path)).permissions(), std::filesystem::perms(0640));
+    // The bit that makes a folder's files share its group, kept as the permissions are.
+    std::filesystem::permissions(platformPath(path), std::filesystem::perms(02640));
+    state.setFieldText(0, "9");
+    ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
+    EXPECT_EQ(std::filesystem::status(platformPath(path)).permissions(), std::filesystem::perms(02640));
+}
+
+// An undo does not make again, empty, a state that went away since its save.
+TEST(ContainerRewrite, TheUndoDoesNotMakeAgainAStateThatWentAway)
+{
+    TempDir dir;
+    const std::string path = dir.file("game.fc0");
+    writeFile(path, fixtureBytes("fceux.fc0"));
+    EditorState state(gameEditor("Nes1"));
+    ASSERT_EQ(state.load(path).kind, Outcome::Kind::Done);
+    state.setFieldText(0, "9");
+    ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
+    std::filesystem::remove(platformPath(path));
+    const Outcome undone = state.undoSave();
+    EXPECT_EQ(undone.kind, Outcome::Kind::Failed);
+    EXPECT_EQ(undone.message, "Could not open \"" + path + "\": No such file or directory. The save was not undone.");
+    EXPECT_FALSE(std::filesystem::exists(platformPath(path)));
 }
 
 // 64 MiB and a byte: longer than any emulator's state, which is read whole to be edited. The tests'

@@ -74,6 +74,17 @@ TEST_F(EditorStateTest, LoadingAMissingFileCreatesItAndShowsZeros)
     EXPECT_EQ(state.fieldText(1), "0");
 }
 
+// A name chosen in a file dialog or dropped names a file that exists: one that went away meanwhile is
+// not made again, empty, and leaves no path to save into.
+TEST_F(EditorStateTest, ALoadThatRefusesMissingFilesMakesNone)
+{
+    const Outcome outcome = state.load(path, MissingFile::Refuse);
+    EXPECT_EQ(outcome.kind, Outcome::Kind::Failed);
+    EXPECT_EQ(outcome.message, "Could not open \"" + path + "\": No such file or directory");
+    EXPECT_FALSE(std::filesystem::exists(platformPath(path)));
+    EXPECT_EQ(state.currentPath(), "");
+}
+
 TEST_F(EditorStateTest, ToggleArmsAndDisarms)
 {
     state.toggle(1);

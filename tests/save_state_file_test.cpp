@@ -115,6 +115,20 @@ TEST_F(SaveStateFileTest, OpenFailuresNameThePathAndTheReason)
     EXPECT_FALSE(std::filesystem::exists(inMissingFolder));
 }
 
+// exFAT counts a file's times in steps of 10 ms and FAT in steps of 2 s, so that a write within the
+// same step shows in the bytes only; a file system that counts finer is told apart by its times.
+TEST(FileTimes, AreCoarseWhereTheyCountInStepsOfTenMillisecondsOrMore)
+{
+    const std::pair<std::int64_t, bool> times[] = {
+        {1'700'000'000'120'000'000, true},   // exFAT: 10 ms steps
+        {1'700'000'002'000'000'000, true},   // FAT: 2 s steps
+        {1'700'000'000'123'000'000, false},  // milliseconds
+        {1'700'000'000'123'456'789, false},  // nanoseconds
+    };
+    for (const auto& [modified, coarse] : times)
+        EXPECT_EQ(FileIdentity{.modified = modified}.coarseTimes(), coarse) << modified;
+}
+
 TEST(ByteText, RoundTripsEveryByte)
 {
     for (int value = 0; value <= 255; ++value)
