@@ -60,12 +60,8 @@ Outcome ContainerStore::save(const WriteGroups& groups)
     try {
         SaveStateFile file = SaveStateFile::openExisting(path_);
         const FileIdentity read = file.requireRegularFile();
-        // A new file takes the place of one name; the others would keep the old state.
         if (read.links > 1)
-            return {Outcome::Kind::Failed, quoted(path_) + " has " + std::to_string(read.links) +
-                                               " names (hard links), and a save puts a new file in the place of "
-                                               "one of them, which would leave the others with the old state." +
-                                               nothing};
+            return {Outcome::Kind::Failed, hasOtherNames(path_, read.links, "a save", "old state") + nothing};
         if (read.length > largestContainerFile)
             return {Outcome::Kind::Failed, tooLongForAState(path_, read.length) + nothing};
         std::vector<Byte> before = file.readAll();
@@ -133,10 +129,8 @@ Outcome ContainerStore::undo()
         // As for a save: a name given to the state since would keep the saved state. The undo stays
         // on offer for when the state has one name again.
         if (identity->links > 1)
-            return {Outcome::Kind::Failed, quoted(path_) + " has " + std::to_string(identity->links) +
-                                               " names (hard links), and an undo puts a new file in the place of "
-                                               "one of them, which would leave the others with the saved state. "
-                                               "The save was not undone."};
+            return {Outcome::Kind::Failed,
+                    hasOtherNames(path_, identity->links, "an undo", "saved state") + " The save was not undone."};
         replaceFile(path_, record.before, ReadFile{*identity, now});
     } catch (const SaveStateError& error) {
         if (!error.fileMayHaveChanged())
