@@ -1,6 +1,7 @@
 #include "core/editor_state.h"
 
 #include "core/container_store.h"
+#include "core/field_text.h"
 #include "core/plain_store.h"
 #include "core/store_messages.h"
 
@@ -11,10 +12,15 @@ namespace korvalla {
 
 EditorState::EditorState(const EditorDefinition& definition)
     : definition_(&definition),
-      fieldTexts_(definition.fields.size())
+      fieldTexts_(definition.fields.size()),
+      armed_(definition.cheats.size(), false),
+      savedBytes_(definition.fields.size())
 {
-    for (const CheatToggle& cheat : definition.cheats)
-        cheatCaptions_.push_back(cheat.name);
+}
+
+std::string_view EditorState::cheatCaption(std::size_t cheat) const
+{
+    return armed_.at(cheat) ? ArmedMarker : std::string_view(definition_->cheats[cheat].name);
 }
 
 const std::string& EditorState::format() const
@@ -93,12 +99,7 @@ void EditorState::useStore(std::unique_ptr<StateStore> store, std::vector<std::s
 
 void EditorState::toggle(std::size_t cheat)
 {
-    std::string& caption = cheatCaptions_.at(cheat);
-    const std::string& name = definition_->cheats.at(cheat).name;
-    if (caption == name)
-        caption = ArmedMarker;
-    else if (caption == ArmedMarker)
-        caption = name;
+    armed_.at(cheat) = !armed_.at(cheat);
 }
 
 void EditorState::choose(std::string text)
@@ -112,17 +113,16 @@ void EditorState::choose(std::string text)
     if (!store_)
         return {Outcome::Kind::Skipped, {}};
 
-    // The texts are read again where they are written; checking them here keeps a bad one from
-    // failing the save part-way.
+    // Every text is read before anything is written, so that a bad one cannot fail the save part-way.
     for (std::size_t i = 0; i < definition_->fields.size(); ++i) {
         try {
-            textToByte(fieldTexts_[i]);
+            savedBytes_[i] = textToByte(fieldTexts_[i]);
         } catch (const ByteTextError& error) {
             return {Outcome::Kind::Failed,
                     definition_->fields[i].label + ": " + error.what() + ". Nothing was saved."};
         }
     }
-    return store_->save(WriteGroups(*definition_, fieldTexts_, cheatCaptions_, chosenText_));
+    return store_->save(WriteGroups(*definition_, savedBytes_, armed_, chosenText_));
 }
 
 Outcome EditorState::undoSave()

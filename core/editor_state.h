@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korvalla {
@@ -13,8 +14,8 @@ namespace korvalla {
 // What a load does with a name that no file has.
 enum class MissingFile { Create, Refuse };
 
-// The live state of one editor window. The field texts and cheat captions are what the window
-// shows, and they are the only record of the values and of which cheats are armed.
+// The live state of one editor window. The field texts are what the window's boxes show, and they
+// are the only record of the values; a save reads each into its byte.
 class EditorState {
 public:
     explicit EditorState(const EditorDefinition& definition);
@@ -23,7 +24,9 @@ public:
     const std::string& currentPath() const { return currentPath_; }
     const std::string& fieldText(std::size_t field) const { return fieldTexts_.at(field); }
     void setFieldText(std::size_t field, std::string text) { fieldTexts_.at(field) = std::move(text); }
-    const std::string& cheatCaption(std::size_t cheat) const { return cheatCaptions_.at(cheat); }
+    bool armed(std::size_t cheat) const { return armed_.at(cheat); }
+    // What the cheat's button shows: "OK!" while it is armed, else the cheat's name.
+    std::string_view cheatCaption(std::size_t cheat) const;
     const std::string& chosenText() const { return chosenText_; }
     // The emulator's format of the loaded file, or empty for a plain array of bytes.
     const std::string& format() const;
@@ -46,7 +49,7 @@ public:
     bool canUndoSave() const { return store_ && store_->canUndo(); }
     // Puts back what the last save wrote, unless the file changed since in any way the save did not
     // make (another write, another length, another file at the path): then nothing is written. The
-    // field texts and cheat captions stay as they are.
+    // field texts and the armed cheats stay as they are.
     Outcome undoSave();
 
 private:
@@ -56,8 +59,11 @@ private:
     const EditorDefinition* definition_;
     std::string currentPath_;
     std::vector<std::string> fieldTexts_;
-    std::vector<std::string> cheatCaptions_;
+    std::vector<bool> armed_;
     std::string chosenText_;
+    // The fields' bytes as the last save read them from their texts; kept, so that a save asks the
+    // heap for nothing.
+    std::vector<Byte> savedBytes_;
     // What the loaded file is saved and undone through; none without a current path.
     std::unique_ptr<StateStore> store_;
 };

@@ -180,7 +180,7 @@ void EditorWindow::bindToTable(const EditorLayout& layout)
         // the cheat and tells from the caption whether it is armed.
         button->setAccessibleName(QString::fromStdString(definition.cheats[i].name));
         // A toggle to a screen reader, which then announces each arming and disarming; its checked
-        // state is only ever set from the caption.
+        // state is only ever set from the editor's.
         button->setCheckable(true);
         connect(button, &QPushButton::clicked, this, [this, i] { toggleCheat(i); });
         cheatButtons_.push_back(button);
@@ -403,11 +403,12 @@ void EditorWindow::toggleCheat(std::size_t cheat)
 
 void EditorWindow::showCheatCaption(std::size_t cheat)
 {
-    const std::string& caption = state_.cheatCaption(cheat);
+    const std::string_view caption = state_.cheatCaption(cheat);
+    const bool armed = state_.armed(cheat);
     QPushButton* button = cheatButtons_[cheat];
-    button->setText(QString::fromStdString(caption));
-    button->setChecked(caption == ArmedMarker);
-    button->setAccessibleDescription(caption == ArmedMarker ? tr("armed") : tr("not armed"));
+    button->setText(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
+    button->setChecked(armed);
+    button->setAccessibleDescription(armed ? tr("armed") : tr("not armed"));
 }
 
 void EditorWindow::showHelp()

@@ -191,7 +191,6 @@ std::string describeWindows()
     Json json;
     json.open('{');
     json.key("twipsPerPixel").number(ui::twipsPerPixel);
-    json.key("armedMarker").string(ArmedMarker);
     describeMain(json);
     json.key("editors").open('[');
     for (const ui::Editor& editor : ui::editors())

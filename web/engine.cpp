@@ -37,7 +37,8 @@ public:
     std::string format() const { return state_.format(); }
     std::string fieldText(std::size_t field) const { return state_.fieldText(field); }
     void setFieldText(std::size_t field, const std::string& text) { state_.setFieldText(field, text); }
-    std::string cheatCaption(std::size_t cheat) const { return state_.cheatCaption(cheat); }
+    std::string cheatCaption(std::size_t cheat) const { return std::string(state_.cheatCaption(cheat)); }
+    bool armed(std::size_t cheat) const { return state_.armed(cheat); }
     void toggle(std::size_t cheat) { state_.toggle(cheat); }
     std::string chosenText() const { return state_.chosenText(); }
     void choose(const std::string& text) { state_.choose(text); }
@@ -81,6 +82,7 @@ EMSCRIPTEN_BINDINGS(korvalla)
         .function("fieldText", &Editor::fieldText)
         .function("setFieldText", &Editor::setFieldText)
         .function("cheatCaption", &Editor::cheatCaption)
+        .function("armed", &Editor::armed)
         .function("toggle", &Editor::toggle)
         .function("chosenText", &Editor::chosenText)
         .function("choose", &Editor::choose);

@@ -1,7 +1,7 @@
 #include "core/live/live_store.h"
 
+#include "core/field_text.h"
 #include "core/live/game_session.h"
-
 
 namespace korvalla {
 

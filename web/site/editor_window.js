@@ -30,12 +30,11 @@ function fitText(box) {
 }
 
 export class EditorWindow {
-  constructor(engine, description, { twipsPerPixel, armedMarker, onExit }) {
+  constructor(engine, description, { twipsPerPixel, onExit }) {
     this.engine = engine;
     this.game = description;
     this.layout = description.layout;
     this.twips = twipsPerPixel;
-    this.armedMarker = armedMarker;
     this.state = new engine.Editor(description.id);
     this.file = null;  // the ChosenFile loaded, if any
     this.busy = false;
@@ -191,9 +190,8 @@ export class EditorWindow {
   }
 
   showCheatCaption(index, button = this.cheatButtons[index]) {
-    const caption = this.state.cheatCaption(index);
-    button.textContent = caption;
-    button.setAttribute('aria-pressed', String(caption === this.armedMarker));
+    button.textContent = this.state.cheatCaption(index);
+    button.setAttribute('aria-pressed', String(this.state.armed(index)));
   }
 
   onKey(event) {
