@@ -146,6 +146,25 @@ TEST(ByteText, AcceptsLeadingZeros)
     EXPECT_EQ(textToByte("0255"), 255);
 }
 
+// A box takes one typed character: into an empty box, over the whole value, or a deletion from a
+// value the program put in; never a text made longer. Characters count as UTF-16 units, as the
+// toolkits hold them: a character beyond them takes two.
+TEST(FieldEdit, KeepsToOneTypedCharacter)
+{
+    EXPECT_TRUE(keepsToOneTypedCharacter(u"", u"7"));
+    EXPECT_TRUE(keepsToOneTypedCharacter(u"255", u"9"));
+    EXPECT_TRUE(keepsToOneTypedCharacter(u"255", u""));
+    EXPECT_TRUE(keepsToOneTypedCharacter(u"255", u"25"));
+    EXPECT_TRUE(keepsToOneTypedCharacter(u"255", u"55"));
+    EXPECT_TRUE(keepsToOneTypedCharacter(u"1234", u"14"));
+    EXPECT_TRUE(keepsToOneTypedCharacter(u"", u"\u00e9"));
+    EXPECT_FALSE(keepsToOneTypedCharacter(u"7", u"78"));
+    EXPECT_FALSE(keepsToOneTypedCharacter(u"25", u"52"));
+    EXPECT_FALSE(keepsToOneTypedCharacter(u"255", u"265"));
+    EXPECT_FALSE(keepsToOneTypedCharacter(u"1234", u"13"));
+    EXPECT_FALSE(keepsToOneTypedCharacter(u"", u"\U0001F600"));
+}
+
 class BadByteText : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(BadByteText, IsRefusedWithAMessageNamingIt)

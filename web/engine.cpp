@@ -2,6 +2,7 @@
 // hands the engine (core/browser_files.h).
 #include "core/browser_files.h"
 #include "core/editor_state.h"
+#include "core/field_text.h"
 #include "games/game_editors.h"
 #include "web/describe.h"
 
@@ -63,6 +64,12 @@ val fileBytes(const std::string& name)
     return val(emscripten::typed_memory_view(bytes->size(), bytes->data())).call<val>("slice");
 }
 
+// A field box's edit as the page's input gives it, in the page's UTF-16.
+bool keepsToOneTypedCharacterOf(const std::u16string& before, const std::u16string& after)
+{
+    return keepsToOneTypedCharacter(before, after);
+}
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(korvalla)
@@ -71,6 +78,7 @@ EMSCRIPTEN_BINDINGS(korvalla)
     emscripten::function("putFile", &putFile);
     emscripten::function("fileBytes", &fileBytes);
     emscripten::function("dropFile", &dropBrowserFile);
+    emscripten::function("keepsToOneTypedCharacter", &keepsToOneTypedCharacterOf);
     emscripten::class_<Editor>("Editor")
         .constructor<const std::string&>()
         .function("load", &Editor::load)

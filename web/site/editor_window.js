@@ -7,16 +7,6 @@ import { WindowFrame } from './window_frame.js';
 
 const programTitle = 'Korvalla Editor';
 
-// Whether an edit from `before` to `after` keeps to a field box's one typed character: a loaded
-// value may be longer, and may be shortened, but not lengthened.
-export function keepsToOneTypedCharacter(before, after) {
-  if (after.length <= 1) return true;
-  if (after.length >= before.length) return false;
-  let prefix = 0;
-  while (prefix < after.length && after[prefix] === before[prefix]) prefix += 1;
-  return after.slice(prefix) === before.slice(before.length - (after.length - prefix));
-}
-
 // "255" reads "25" in the narrowest boxes at their own font: a value too wide for its box is shown
 // in as small a font as it needs (down to 5 pt), and one that fits gets the box's own font back.
 function fitText(box) {
@@ -158,7 +148,7 @@ export class EditorWindow {
       box.setAttribute('aria-label', field.label);
       let remembered = '';
       box.addEventListener('input', () => {
-        if (keepsToOneTypedCharacter(remembered, box.value)) remembered = box.value;
+        if (this.engine.keepsToOneTypedCharacter(remembered, box.value)) remembered = box.value;
         else box.value = remembered;
         fitText(box);
       });
