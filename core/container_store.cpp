@@ -1,6 +1,5 @@
 #include "core/container_store.h"
 
-#include "core/field_text.h"
 #include "core/file_replacement.h"
 #include "core/save_state_file.h"
 #include "core/store_messages.h"
@@ -21,9 +20,9 @@ std::size_t workRamIndex(const ContainerState& state, const Console& console, Of
     return *index;
 }
 
-}  // namespace
-
-ContainerState ContainerStore::decodeFor(const EditorDefinition& definition, std::vector<Byte> file)
+// The container in `file`, decoded for the game; throws FormatError where it is none of its
+// console's.
+ContainerState decodeFor(const EditorDefinition& definition, std::vector<Byte> file)
 {
     ContainerState state = decodeContainer(std::move(file));
     const Console* console = definition.console;
@@ -36,19 +35,30 @@ ContainerState ContainerStore::decodeFor(const EditorDefinition& definition, std
     return state;
 }
 
-std::vector<std::string> ContainerStore::fieldTexts(const EditorDefinition& definition, ContainerState& state)
+}  // namespace
+
+ContainerStore::ContainerStore(const EditorDefinition& definition, std::string path, std::vector<Byte> file)
+    : definition_(&definition), path_(std::move(path))
 {
-    std::vector<std::string> texts;
-    for (const ByteField& field : definition.fields)
-        texts.push_back(byteToText(state.workRam()[workRamIndex(state, *definition.console, field.offset)]));
-    return texts;
+    std::vector<Byte> bytes = file;
+    ContainerState state = decodeFor(definition, std::move(file));
+    format_ = state.format;
+    known_ = KnownContainer{std::move(bytes), std::move(state)};
 }
 
-ContainerStore::ContainerStore(const EditorDefinition& definition, std::string path, std::vector<Byte> file,
-                               ContainerState state)
-    : definition_(&definition), path_(std::move(path)), format_(state.format),
-      known_(KnownContainer{std::move(file), std::move(state)})
+// Right after the load, the known content is the file as the load read it.
+std::vector<Byte> ContainerStore::read(const std::vector<ByteField>& fields)
 {
+    try {
+        ContainerState& state = known_->state;
+        std::vector<Byte> bytes;
+        bytes.reserve(fields.size());
+        for (const ByteField& field : fields)
+            bytes.push_back(state.workRam()[workRamIndex(state, *definition_->console, field.offset)]);
+        return bytes;
+    } catch (const FormatError& error) {
+        throw SourceError(quoted(path_) + " " + error.what() + ".");
+    }
 }
 
 // A container is rewritten whole, in one step, so a save that fails writes nothing at all. The

@@ -85,13 +85,30 @@ TEST_F(EditorStateTest, ALoadThatRefusesMissingFilesMakesNone)
     EXPECT_EQ(state.currentPath(), "");
 }
 
+// A plain file names itself by its path alone; it is read once, by its load.
+TEST_F(EditorStateTest, APlainFileIsNamedByItsPathAndNotReadAgain)
+{
+    EXPECT_EQ(state.title(), "Test Editor");
+    loadPattern();
+    EXPECT_EQ(state.title(), "Test Editor");
+    EXPECT_EQ(state.savedText("shown"), "shown");
+    EXPECT_FALSE(state.canReadAgain());
+    const std::string shown = state.fieldText(0);
+    writeFile(path, Bytes(0x20, 0));
+    EXPECT_EQ(state.readAgain().kind, Outcome::Kind::Skipped);
+    EXPECT_EQ(state.fieldText(0), shown);
+}
+
 TEST_F(EditorStateTest, ToggleArmsAndDisarms)
 {
     state.toggle(1);
     EXPECT_EQ(state.cheatCaption(1), "OK!");
+    EXPECT_TRUE(state.armed(1));
     EXPECT_EQ(state.cheatCaption(0), "Fives");
+    EXPECT_FALSE(state.armed(0));
     state.toggle(1);
     EXPECT_EQ(state.cheatCaption(1), "Steps");
+    EXPECT_FALSE(state.armed(1));
 }
 
 TEST_F(EditorStateTest, SaveWritesCheatsInOrderThenTheChoiceThenTheFields)

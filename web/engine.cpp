@@ -35,7 +35,8 @@ public:
     val undoSave() { return outcomeOf(state_.undoSave()); }
     bool canUndoSave() const { return state_.canUndoSave(); }
     std::string currentPath() const { return state_.currentPath(); }
-    std::string format() const { return state_.format(); }
+    // The page shows a file's name as the browser gave it.
+    std::string savedText() const { return state_.savedText(state_.currentPath()); }
     std::string fieldText(std::size_t field) const { return state_.fieldText(field); }
     void setFieldText(std::size_t field, const std::string& text) { state_.setFieldText(field, text); }
     std::string cheatCaption(std::size_t cheat) const { return std::string(state_.cheatCaption(cheat)); }
@@ -70,6 +71,16 @@ bool keepsToOneTypedCharacterOf(const std::u16string& before, const std::u16stri
     return keepsToOneTypedCharacter(before, after);
 }
 
+std::string savedHeadingText()
+{
+    return std::string(savedHeading);
+}
+
+std::string undoneHeadingText()
+{
+    return std::string(undoneHeading);
+}
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(korvalla)
@@ -79,6 +90,8 @@ EMSCRIPTEN_BINDINGS(korvalla)
     emscripten::function("fileBytes", &fileBytes);
     emscripten::function("dropFile", &dropBrowserFile);
     emscripten::function("keepsToOneTypedCharacter", &keepsToOneTypedCharacterOf);
+    emscripten::function("savedHeading", &savedHeadingText);
+    emscripten::function("undoneHeading", &undoneHeadingText);
     emscripten::class_<Editor>("Editor")
         .constructor<const std::string&>()
         .function("load", &Editor::load)
@@ -86,7 +99,7 @@ EMSCRIPTEN_BINDINGS(korvalla)
         .function("undoSave", &Editor::undoSave)
         .function("canUndoSave", &Editor::canUndoSave)
         .function("currentPath", &Editor::currentPath)
-        .function("format", &Editor::format)
+        .function("savedText", &Editor::savedText)
         .function("fieldText", &Editor::fieldText)
         .function("setFieldText", &Editor::setFieldText)
         .function("cheatCaption", &Editor::cheatCaption)

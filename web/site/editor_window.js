@@ -230,7 +230,7 @@ export class EditorWindow {
     return this.run(async () => {
       const file = await chooseFile();
       if (!file) {
-        this.state.load('');  // as the desktop's cancelled dialog: no file is current
+        this.state.load('');  // the engine's cancelled Load: it forgets the file
         this.file = null;
         return;
       }
@@ -280,11 +280,11 @@ export class EditorWindow {
 
   save() {
     this.fieldBoxes.forEach((box, i) => this.state.setFieldText(i, box.value));
-    return this.writeAndTell(() => this.state.save(), { text: 'Saved!', icon: 'warning' });
+    return this.writeAndTell(() => this.state.save(), { text: this.engine.savedHeading(), icon: 'warning' });
   }
 
   undoSave() {
-    return this.writeAndTell(() => this.state.undoSave(), { text: 'The last save was undone.', icon: 'information' });
+    return this.writeAndTell(() => this.state.undoSave(), { text: this.engine.undoneHeading(), icon: 'information' });
   }
 
   // Runs the engine's save or undo against the file as it is now, writes the result back and says
@@ -321,10 +321,9 @@ export class EditorWindow {
     }
   }
 
-  // The file's name and, for an emulator's state, its format; for a download, where it went.
+  // What the engine says was written; for a download, where it went.
   savedFileText(how) {
-    const format = this.state.format();
-    let text = format ? `${this.file.name}\n(${format} save state)` : this.file.name;
+    let text = this.state.savedText();
     if (how === 'download')
       text += `\nThis browser cannot write into the file itself: the result was downloaded as "${this.file.name}".`;
     return text;
