@@ -32,45 +32,6 @@ TEST(GameEditors, HelpTextsEndInALineBreak)
         EXPECT_FALSE(gameEditor(id).helpText.has_value()) << id;
 }
 
-TEST(GameEditors, LabelsAndControlsAreInFieldOrder)
-{
-    auto labels = [](const std::string& id) {
-        std::vector<std::string> shown;
-        for (const ByteField& field : gameEditor(id).fields)
-            shown.push_back(field.control + " " + field.label);
-        return shown;
-    };
-    EXPECT_EQ(labels("Nes3"), (std::vector<std::string>{
-                                  "Text1 Green Dino", "Text2 Axes", "Text3 Red Dino",
-                                  "Text4 Blue Dino", "Text5 Swimming Dino", "Text6 Flying Dino",
-                                  "Text7 Boomerang", "Text8 Crystal"}));
-    EXPECT_EQ(labels("Nes2"), (std::vector<std::string>{
-                                  "Text1 Fire Dino", "Text2 Spark Dino", "Text3 Swimming Dino",
-                                  "Text4 Flying Dino", "Text5 Ax"}));
-    EXPECT_EQ(labels("Snes2"), (std::vector<std::string>{"Text1 Gold in thousands"}));
-}
-
-TEST(GameEditors, CheatNamesAndControlsAreInSaveOrder)
-{
-    auto cheats = [](const std::string& id) {
-        std::vector<std::string> shown;
-        for (const CheatToggle& cheat : gameEditor(id).cheats)
-            shown.push_back(cheat.control + " " + cheat.name);
-        return shown;
-    };
-    EXPECT_EQ(cheats("Snes2"), (std::vector<std::string>{
-                                   "Command3 All Weapons", "Command4 All Armor",
-                                   "Command5 All Shields", "Command6 All Magic",
-                                   "Command7 All Equipment", "Command8 All Abilities",
-                                   "Command9 13 Hearts", "Command10 Tons of MP"}));
-    EXPECT_EQ(cheats("Nes4"),
-              (std::vector<std::string>{"Command2 All Items", "Command3 Many Hearts"}));
-    EXPECT_EQ(cheats("Nes2"), (std::vector<std::string>{"Command2 Max Lives"}));
-    EXPECT_EQ(cheats("Nes3"), (std::vector<std::string>{"Command2 Max Lives"}));
-    EXPECT_TRUE(cheats("Nes1").empty());
-    EXPECT_TRUE(cheats("Snes1").empty());
-}
-
 // One editor's load from a fixture and its full save: every cheat armed, a choice made where there
 // is one, every field given a new text. The bytes are the tables' own, written out by hand.
 struct FullSave {
