@@ -263,7 +263,7 @@ void EditorWindowTest::looksLikeItsTable()
     QCOMPARE(window->minimumSize(), window->maximumSize());
     QCOMPARE(bool(window->windowFlags() & Qt::WindowMinimizeButtonHint), expected.minimizeBox);
     QVERIFY(!(window->windowFlags() & Qt::WindowMaximizeButtonHint));
-    QCOMPARE(!window->windowIcon().isNull(), expected.ownIcon);
+    QCOMPARE(!window->windowIcon().availableSizes().isEmpty(), expected.ownIcon);
     QCOMPARE(menuEntries(window.get()), expected.menus);
 
     for (const Control& control : expected.controls) {
@@ -367,8 +367,8 @@ void EditorWindowTest::keepsToItsLayout()
     if (layout.choiceList)
         QVERIFY(boundTo(layout.choiceList, {Kind::ChoiceList}));
     QVERIFY(boundTo(layout.saveButton, {Kind::Button, Kind::GraphicalButton}));
-    // Its icon is among the program's resources, made from layouts/icons.
-    QCOMPARE(!window->windowIcon().isNull(), *layout.icon != '\0');
+    // Its icon is drawn from the program's resources, made from layouts/icons.
+    QCOMPARE(!window->windowIcon().availableSizes().isEmpty(), *layout.icon != '\0');
 
     QStringList tabOrder;
     for (const char* name : layout.tabOrder) {
