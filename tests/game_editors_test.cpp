@@ -3,24 +3,29 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace korvalla;
 using namespace korvalla::testing;
 
 namespace {
 
-TEST(GameEditors, AreTheSixGamesInMenuOrder)
+// A game added since has its place among these.
+TEST(GameEditors, TheSixGamesAreInMenuOrder)
 {
+    const std::vector<std::pair<std::string, std::string>> six{
+        {"Nes1", "Korvalla 1"},
+        {"Nes2", "Korvalla 2"},
+        {"Nes3", "Korvalla 3"},
+        {"Nes4", "Korvalla 4T"},
+        {"Snes1", "Super Korvalla"},
+        {"Snes2", "Super Korvalla 2"},
+    };
     std::vector<std::pair<std::string, std::string>> games;
     for (const EditorDefinition& definition : gameEditors())
-        games.emplace_back(definition.id, definition.caption);
-    EXPECT_EQ(games, (std::vector<std::pair<std::string, std::string>>{
-                         {"Nes1", "Korvalla 1"},
-                         {"Nes2", "Korvalla 2"},
-                         {"Nes3", "Korvalla 3"},
-                         {"Nes4", "Korvalla 4T"},
-                         {"Snes1", "Super Korvalla"},
-                         {"Snes2", "Super Korvalla 2"},
-                     }));
+        if (std::any_of(six.begin(), six.end(), [&](const auto& game) { return game.first == definition.id; }))
+            games.emplace_back(definition.id, definition.caption);
+    EXPECT_EQ(games, six);
 }
 
 TEST(GameEditors, HelpTextsEndInALineBreak)

@@ -138,6 +138,11 @@ void describeEditor(Json& json, const ui::Editor& editor)
     const EditorDefinition& game = editor.definition;
     const ui::EditorLayout& layout = editor.layout;
     json.open('{').key("id").string(game.id).key("caption").string(game.caption);
+    json.key("console");
+    if (game.console)
+        json.string(game.console->name);
+    else
+        json.raw("null");
     // Each field, cheat and the choice with the control that shows it.
     json.key("fields").open('[');
     for (std::size_t i = 0; i < game.fields.size(); ++i)
