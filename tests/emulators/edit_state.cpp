@@ -1,8 +1,8 @@
 // Edits a save state through a game's editor, as its window would, for the emulator tests:
 //   edit_state GAME FILE [CONTROL=VALUE | CONTROL]...
 // CONTROL=VALUE types VALUE into a field box or chooses the entry VALUE of the list; a bare CONTROL
-// arms a cheat. The controls are named as the game's window layout names them. Prints the format the editor read the file as, and exits 1 with the editor's message
-// when the load or the save fails.
+// arms a cheat, each named as the game's window layout names it. Prints the format the editor read
+// the file as, and exits 1 with the editor's message when the load or the save fails.
 #include "core/editor_state.h"
 #include "layouts/editors.h"
 
