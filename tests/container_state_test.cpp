@@ -233,7 +233,7 @@ TEST(DamagedContainer, AnUnknownVersionIsRefused)
 
 TEST(ContainerOffsets, AnOffsetOutsideTheWorkRamIsRefused)
 {
-    const EditorDefinition wide{.id = "Wide", .caption = "Wide", .fields = {{"Far", "Text1", 0x2800}},
+    const EditorDefinition wide{.id = "Wide", .caption = "Wide", .fields = {{"Far", 0x2800}},
                                 .console = &nesConsole};
     TempDir dir;
     const std::string path = dir.file("state.fc0");
@@ -247,7 +247,7 @@ TEST(ContainerOffsets, AnOffsetOutsideTheWorkRamIsRefused)
 TEST(ContainerOffsets, TheWorkRamsFirstAndLastBytesAreEdited)
 {
     const EditorDefinition ends{.id = "Ends", .caption = "Ends",
-                                .fields = {{"First", "Text1", 0x2000}, {"Last", "Text2", 0x27FF}},
+                                .fields = {{"First", 0x2000}, {"Last", 0x27FF}},
                                 .console = &nesConsole};
     TempDir dir;
     const std::string path = dir.file("state.fc0");

@@ -13,12 +13,12 @@ namespace {
 const EditorDefinition overlapping{
     .id = "Test",
     .caption = "Test Editor",
-    .fields = {{"Second", "Text1", 0x12}, {"First", "Text2", 0x10}},
+    .fields = {{"Second", 0x12}, {"First", 0x10}},
     .cheats = {
-        {"Fives", "Command2", {{fill(0x10, 4, 5)}}},
-        {"Steps", "Command3", {{ascending(0x11, 3)}, {fill(0x13, 2, 7)}}},
+        {"Fives", {{fill(0x10, 4, 5)}}},
+        {"Steps", {{ascending(0x11, 3)}, {fill(0x13, 2, 7)}}},
     },
-    .choice = ChoiceField{"Combo1", 0x11, {{"Zero", 0}, {"Nine", 9}}},
+    .choice = ChoiceField{0x11, {{"Zero", 0}, {"Nine", 9}}},
 };
 
 class EditorStateTest : public ::testing::Test {

@@ -492,7 +492,7 @@ TEST_F(SaveFaultTest, AnUndoIsOneFlushedGroup)
 TEST(SaveFaultUndo, AnUndoReadsARegionAcrossBlocksOnce)
 {
     const EditorDefinition crossing{.id = "Crossing", .caption = "Crossing",
-                                    .cheats = {{"Across", "Command2", {{fill(0x1F0, 0x20, 1)}}}}};
+                                    .cheats = {{"Across", {{fill(0x1F0, 0x20, 1)}}}}};
     TempDir dir;
     const std::string path = dir.file("state.sav");
     writeFile(path, patternBytes(0x400));

@@ -164,8 +164,8 @@ TEST(UndoOfOverlappingRuns, PutsBackTheValueFromBeforeTheFirstWrite)
     const EditorDefinition overlapping{
         .id = "Test",
         .caption = "Test Editor",
-        .cheats = {{"First", "Command2", {{fill(0x10, 4, 0x11)}}},
-                   {"Second", "Command3", {{fill(0x12, 4, 0x22)}}}},
+        .cheats = {{"First", {{fill(0x10, 4, 0x11)}}},
+                   {"Second", {{fill(0x12, 4, 0x22)}}}},
     };
     TempDir dir;
     const std::string path = dir.file("state.sav");
@@ -189,7 +189,7 @@ TEST(UndoOfALongRun, PutsBackEveryByte)
     const EditorDefinition longRun{
         .id = "Test",
         .caption = "Test Editor",
-        .cheats = {{"Long", "Command2", {{fill(0x100, 0x300, 0x5A)}}}},
+        .cheats = {{"Long", {{fill(0x100, 0x300, 0x5A)}}}},
     };
     TempDir dir;
     const std::string path = dir.file("state.sav");

@@ -174,13 +174,13 @@ void EditorWindow::bindToTable(const EditorLayout& layout)
 {
     QWidget* client = centralWidget();
     const EditorDefinition& definition = state_.definition();
-    for (const ByteField& field : definition.fields) {
-        auto* box = control<FieldBox>(client, field.control);
-        box->setAccessibleName(QString::fromStdString(field.label));
+    for (std::size_t i = 0; i < definition.fields.size(); ++i) {
+        auto* box = control<FieldBox>(client, layout.fieldBoxes[i]);
+        box->setAccessibleName(QString::fromStdString(definition.fields[i].label));
         fieldBoxes_.push_back(box);
     }
     for (std::size_t i = 0; i < definition.cheats.size(); ++i) {
-        auto* button = control<QPushButton>(client, definition.cheats[i].control);
+        auto* button = control<QPushButton>(client, layout.cheatButtons[i]);
         // The caption of an armed cheat is "OK!" whichever cheat it is; a screen reader names
         // the cheat and tells from the caption whether it is armed.
         button->setAccessibleName(QString::fromStdString(definition.cheats[i].name));
@@ -192,7 +192,7 @@ void EditorWindow::bindToTable(const EditorLayout& layout)
         showCheatCaption(i);
     }
     if (const auto& choice = definition.choice) {
-        auto* list = control<QComboBox>(client, choice->control);
+        auto* list = control<QComboBox>(client, layout.choiceList);
         for (const auto& entry : choice->entries)
             list->addItem(QString::fromStdString(entry.text));
         list->setCurrentIndex(-1);
