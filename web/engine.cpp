@@ -1,5 +1,6 @@
-// The engine as the page calls it, through embind: an editor per window, and the files the page
-// hands the engine (core/browser_files.h).
+// The engine as the page calls it, through embind: an editor per window, the rule of the field
+// boxes and the words of the Saved! and undo boxes, and the files the page hands the engine
+// (core/browser_files.h).
 #include "core/browser_files.h"
 #include "core/editor_state.h"
 #include "core/field_text.h"
