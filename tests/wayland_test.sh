@@ -35,9 +35,11 @@ xwayland_listens() {
   xwayland=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$work/weston.log")
   [ -n "$xwayland" ]
 }
+# Named before it is mapped (its icon goes to the server in between): focusing it unmapped is an
+# X error that ends xdotool.
 weston_window_shown() {
   output=$(xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) "Weston Compositor.*/\1/p')
-  [ -n "$output" ]
+  [ -n "$output" ] && xwininfo -id "$output" | grep -q 'Map State: IsViewable'
 }
 
 weston_stop() {
