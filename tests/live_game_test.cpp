@@ -30,16 +30,12 @@ FakeEmulator::Setup nesSetup(bool memoryMap)
 // A window's state, connected as the Connect entry connects it.
 struct Connected {
     EditorState state;
-    const LiveStore* store = nullptr;
 
     Connected(const std::string& id, FakeEmulator& emulator, std::chrono::milliseconds wait = shortWait)
         : state(gameEditor(id))
     {
-        RunningGame game = RunningGame::find(emulator.address(), *state.definition().console,
-                                             state.definition().caption, wait);
-        auto live = std::make_unique<LiveStore>(game);
-        store = live.get();
-        state.useStore(std::move(live), LiveStore::fieldTexts(state.definition(), game));
+        const Outcome connected = state.useStore(connectToGame(emulator.address(), state.definition(), wait));
+        EXPECT_EQ(connected.kind, Outcome::Kind::Done) << connected.message;
     }
 };
 
@@ -254,10 +250,11 @@ TEST_P(LiveConnect, NamesTheEmulatorItsCoreAndTheGameAndShowsWhatTheGameHolds)
     const EditorDefinition& definition = gameEditor(c.id);
     const RunningGame game = RunningGame::find(emulator.address(), *definition.console, definition.caption, 200ms);
     EXPECT_EQ(game.description(), c.description);
-    const std::vector<std::string> texts = LiveStore::fieldTexts(definition, game);
-    ASSERT_EQ(texts.size(), definition.fields.size());
-    for (std::size_t i = 0; i < texts.size(); ++i)
-        EXPECT_EQ(texts[i], std::to_string(ram[*definition.console->workRamIndex(definition.fields[i].offset)]));
+    EditorState state(definition);
+    const Outcome read = state.useStore(std::make_unique<LiveStore>(game));
+    ASSERT_EQ(read.kind, Outcome::Kind::Done) << read.message;
+    for (std::size_t i = 0; i < definition.fields.size(); ++i)
+        EXPECT_EQ(state.fieldText(i), std::to_string(ram[*definition.console->workRamIndex(definition.fields[i].offset)]));
 }
 
 // RetroArch asked for its status again, because its first reply was late, brings that reply while
@@ -767,6 +764,79 @@ TEST(LiveGame, AReplyToAReadOfAnotherAddressIsNotShown)
     })());
     Connected window("Snes2", emulator);
     EXPECT_EQ(window.state.fieldText(0), "7");
+}
+
+
+// The window's title and its Saved! box name the running game; Read again shows what it holds now.
+TEST(LiveGame, IsNamedAsTheGameAndReadAgainShowsWhatItHoldsNow)
+{
+    FakeEmulator emulator;
+    emulator.setRam(goldAt, {7});
+    Connected window("Snes2", emulator);
+    EXPECT_EQ(window.state.title(), "Super Korvalla 2 - RetroArch 1.14.0, super_nes, snes_probe");
+    EXPECT_EQ(window.state.savedText(""), "RetroArch 1.14.0, super_nes, snes_probe\n(the running game)");
+    EXPECT_EQ(window.state.currentPath(), "");
+    ASSERT_TRUE(window.state.canReadAgain());
+    emulator.setRam(goldAt, {42});
+    const Outcome read = window.state.readAgain();
+    ASSERT_EQ(read.kind, Outcome::Kind::Done) << read.message;
+    EXPECT_EQ(window.state.fieldText(0), "42");
+}
+
+// A read again that fails says why and leaves the boxes' values and the connection as they were.
+TEST(LiveGame, AReadAgainThatFailsKeepsTheValuesAndTheGame)
+{
+    FakeEmulator emulator;
+    emulator.setRam(goldAt, {7});
+    Connected window("Snes2", emulator);
+    emulator.setRam(goldAt, {42});
+    emulator.setHook(once(isGoldRead, [](const std::string&) {
+        return FakeEmulator::Answer{true, {{0ms, "READ_CORE_MEMORY 7e0439\n"}}};
+    })());
+    const Outcome read = window.state.readAgain();
+    EXPECT_EQ(read.kind, Outcome::Kind::Failed);
+    EXPECT_EQ(read.message, "The emulator on " + emulator.address() + " gave 0 of the 1 bytes asked for at $7E0439.");
+    EXPECT_EQ(window.state.fieldText(0), "7");
+    EXPECT_TRUE(window.state.canReadAgain());
+    EXPECT_EQ(window.state.readAgain().kind, Outcome::Kind::Done);
+    EXPECT_EQ(window.state.fieldText(0), "42");
+}
+
+// A game whose values cannot be read does not take the place of the file loaded before.
+TEST(LiveGame, AGameThatCannotBeReadLeavesTheFileLoadedBefore)
+{
+    testing::TempDir folder;
+    const std::string path = folder.file("zsnes.zs1");
+    Bytes file(0x20000 + 0xC13, 0);
+    file[0x104C] = 5;
+    testing::writeFile(path, file);
+    EditorState state(gameEditor("Snes2"));
+    ASSERT_EQ(state.load(path).kind, Outcome::Kind::Done);
+
+    FakeEmulator emulator;
+    std::unique_ptr<StateStore> game = connectToGame(emulator.address(), state.definition(), shortWait);
+    emulator.setHook(once(isGoldRead, [](const std::string&) {
+        return FakeEmulator::Answer{true, {{0ms, "READ_CORE_MEMORY 7e0439\n"}}};
+    })());
+    EXPECT_EQ(state.useStore(std::move(game)).kind, Outcome::Kind::Failed);
+    EXPECT_EQ(state.currentPath(), path);
+    EXPECT_EQ(state.title(), "Super Korvalla 2");
+    EXPECT_FALSE(state.canReadAgain());
+    EXPECT_EQ(state.fieldText(0), "5");
+}
+
+// Connecting to nothing says so in the words that the Connect entry shows.
+TEST(LiveRefusal, ConnectingToNothingIsASourceError)
+{
+    const std::string address = FakeEmulator::addressOfNone();
+    try {
+        connectToGame(address, gameEditor("Snes2"), shortWait);
+        FAIL() << "connected";
+    } catch (const SourceError& error) {
+        const std::string message = error.what();
+        EXPECT_EQ(message.rfind("Nothing answered on " + address + ": in RetroArch", 0), 0u) << message;
+        EXPECT_EQ(message.back(), '.');
+    }
 }
 
 }  // namespace

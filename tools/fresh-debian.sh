@@ -39,7 +39,9 @@ done
 # The mirror that this machine's apt takes bookworm (or else its own release) from: no address
 # of a registry is written here, so the root is fetched as the machine's own packages are.
 own_release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-mirror=$("$tree/tools/source-archives.sh" --mirror "$release" || "$tree/tools/source-archives.sh" --mirror "$own_release") || {
+[ "$own_release" != "$release" ] || own_release=''
+mirror=$("$tree/tools/source-archives.sh" --mirror "$release" ||
+         { [ -n "$own_release" ] && "$tree/tools/source-archives.sh" --mirror "$own_release"; }) || {
   say "this machine's apt configuration (/etc/apt/sources.list, sources.list.d/*.list or *.sources) names no"
   say "Debian mirror for $release${own_release:+ or $own_release}: there is nowhere to fetch a root from"
   exit 1
