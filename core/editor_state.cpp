@@ -83,14 +83,14 @@ std::string EditorState::title() const
     return source.runningGame ? definition_->caption + " - " + source.name : definition_->caption;
 }
 
-std::string EditorState::savedText(const std::string& shownPath) const
+std::string EditorState::savedText(const std::function<std::string(const std::string&)>& shown) const
 {
     const SourceDescription source = description();
     if (source.runningGame)
-        return source.name + "\n(the running game)";
+        return shown(source.name) + "\n(the running game)";
     if (source.format.empty())
-        return shownPath;
-    return shownPath + "\n(" + source.format + " save state)";
+        return shown(source.name);
+    return shown(source.name) + "\n(" + source.format + " save state)";
 }
 
 void EditorState::toggle(std::size_t cheat)

@@ -4,6 +4,7 @@
 #include "core/file_store.h"
 #include "core/state_store.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -47,10 +48,10 @@ public:
     // The window's title: the game's caption, and the running game it edits, if it edits one
     // ("Super Korvalla 2 - RetroArch 1.14.0, super_nes, snes_probe").
     std::string title() const;
-    // What a save or its undo wrote into, below savedHeading or undoneHeading: the file, as
-    // `shownPath` shows currentPath(), and an emulator's format beside it ("PATH\n(FCEUX save
-    // state)"), or the running game ("GAME\n(the running game)").
-    std::string savedText(const std::string& shownPath) const;
+    // What a save or its undo wrote into, below savedHeading or undoneHeading: the file, and an
+    // emulator's format beside it ("PATH\n(FCEUX save state)"), or the running game ("GAME\n(the
+    // running game)"), whose name is its file's in the emulator; each name as `shown` shows it.
+    std::string savedText(const std::function<std::string(const std::string&)>& shown) const;
     // Arms an unarmed cheat, disarms an armed one.
     void toggle(std::size_t cheat);
     void choose(std::string text);

@@ -93,7 +93,8 @@ TEST_P(ContainerOfTheGamesConsole, LoadsTheWorkRamValues)
     const Case& c = GetParam();
     ASSERT_EQ(state.load(path).kind, Outcome::Kind::Done) << state.load(path).message;
     EXPECT_EQ(state.format(), c.state.format);
-    EXPECT_EQ(state.savedText("shown"), std::string("shown\n(") + c.state.format + " save state)");
+    EXPECT_EQ(state.savedText([](const std::string& name) { return "shown " + name; }),
+              "shown " + path + "\n(" + c.state.format + " save state)");
     EXPECT_FALSE(state.canReadAgain());
     for (std::size_t i = 0; i < c.game->fields.size(); ++i) {
         const auto address = static_cast<unsigned>(c.game->fields[i].offset - c.game->console->workRamInPlainState);

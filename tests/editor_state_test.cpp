@@ -91,7 +91,7 @@ TEST_F(EditorStateTest, APlainFileIsNamedByItsPathAndNotReadAgain)
     EXPECT_EQ(state.title(), "Test Editor");
     loadPattern();
     EXPECT_EQ(state.title(), "Test Editor");
-    EXPECT_EQ(state.savedText("shown"), "shown");
+    EXPECT_EQ(state.savedText([](const std::string& name) { return "shown " + name; }), "shown " + path);
     EXPECT_FALSE(state.canReadAgain());
     const std::string shown = state.fieldText(0);
     writeFile(path, Bytes(0x20, 0));

@@ -774,7 +774,8 @@ TEST(LiveGame, IsNamedAsTheGameAndReadAgainShowsWhatItHoldsNow)
     emulator.setRam(goldAt, {7});
     Connected window("Snes2", emulator);
     EXPECT_EQ(window.state.title(), "Super Korvalla 2 - RetroArch 1.14.0, super_nes, snes_probe");
-    EXPECT_EQ(window.state.savedText(""), "RetroArch 1.14.0, super_nes, snes_probe\n(the running game)");
+    EXPECT_EQ(window.state.savedText([](const std::string& name) { return "shown " + name; }),
+              "shown RetroArch 1.14.0, super_nes, snes_probe\n(the running game)");
     EXPECT_EQ(window.state.currentPath(), "");
     ASSERT_TRUE(window.state.canReadAgain());
     emulator.setRam(goldAt, {42});

@@ -325,10 +325,11 @@ void EditorWindow::save()
     }
 }
 
-// The engine's words for what was written, with the file's name as the boxes show names.
+// The engine's words for what was written, with each name as the boxes show names.
 QString EditorWindow::savedFileText() const
 {
-    return QString::fromStdString(state_.savedText(shownText(state_.currentPath()).toStdString()));
+    return QString::fromStdString(
+        state_.savedText([](const std::string& name) { return shownText(name).toStdString(); }));
 }
 
 void EditorWindow::undoSave()

@@ -37,7 +37,10 @@ public:
     bool canUndoSave() const { return state_.canUndoSave(); }
     std::string currentPath() const { return state_.currentPath(); }
     // The page shows a file's name as the browser gave it.
-    std::string savedText() const { return state_.savedText(state_.currentPath()); }
+    std::string savedText() const
+    {
+        return state_.savedText([](const std::string& name) { return name; });
+    }
     std::string fieldText(std::size_t field) const { return state_.fieldText(field); }
     void setFieldText(std::size_t field, const std::string& text) { state_.setFieldText(field, text); }
     std::string cheatCaption(std::size_t cheat) const { return std::string(state_.cheatCaption(cheat)); }
