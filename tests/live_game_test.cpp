@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <thread>
 
 namespace korvalla {
 namespace {
@@ -245,6 +246,43 @@ TEST(LiveGame, WithoutATypedPortThePortOfThePlayersRetroArchConfigurationIsAsked
     const EditorDefinition& definition = gameEditor("Snes2");
     const RunningGame game = RunningGame::find("127.0.0.1", *definition.console, definition.caption, shortWait);
     EXPECT_EQ(game.where(), emulator.address());
+}
+
+// A link through which the program takes each datagram `late`, as a computer too busy to run it
+// on time would.
+class LateLink final : public DatagramLink {
+public:
+    LateLink(std::unique_ptr<DatagramLink> link, std::chrono::milliseconds late) : link_(std::move(link)), late_(late) {}
+    void send(std::string_view datagram) override { link_->send(datagram); }
+    std::optional<std::string> receive(std::chrono::milliseconds wait) override
+    {
+        std::optional<std::string> datagram = link_->receive(wait);
+        if (datagram)
+            std::this_thread::sleep_for(late_);
+        return datagram;
+    }
+    void dropWaiting() override { link_->dropWaiting(); }
+
+private:
+    std::unique_ptr<DatagramLink> link_;
+    std::chrono::milliseconds late_;
+};
+
+// Replies that came within the wait are answers, though the program takes them after it: none is
+// asked for again, and none is missing.
+TEST(LiveGame, RepliesThatCameInTimeAreTakenByAProgramRunLate)
+{
+    FakeEmulator emulator;
+    const std::string port = emulator.address().substr(emulator.address().rfind(':') + 1);
+    LateLink link(openDatagramLink("127.0.0.1", static_cast<std::uint16_t>(std::stoi(port))), shortWait + 50ms);
+    CommandExchange exchange(link, shortWait);
+    std::vector<CommandRequest> reads;
+    for (const std::size_t address : {0x7E0439, 0x7E044C, 0x7E011E})
+        reads.push_back({"READ_CORE_MEMORY " + hexAddress(address) + " 1", "READ_CORE_MEMORY", address});
+    const std::vector<std::optional<std::string>> replies = exchange.run(reads);
+    for (std::size_t i = 0; i < reads.size(); ++i)
+        EXPECT_TRUE(replies[i].has_value()) << reads[i].text;
+    EXPECT_EQ(countStarting(emulator.requests(), "READ_CORE_MEMORY"), reads.size());
 }
 
 // The faults of UDP and of emulators, each met during a save of the gold.

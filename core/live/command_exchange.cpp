@@ -1,5 +1,6 @@
 #include "core/live/command_exchange.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -110,7 +111,7 @@ std::vector<std::optional<std::string>> CommandExchange::run(const std::vector<C
     for (const CommandRequest& request : requests)
         link_->send(request.text);
     std::vector<std::optional<std::string>> replies(requests.size());
-    collect(requests, replies);
+    collect(requests, replies, requests.size());
     std::vector<CommandRequest> missing;
     std::vector<std::size_t> places;
     for (std::size_t i = 0; i < requests.size(); ++i) {
@@ -124,16 +125,18 @@ std::vector<std::optional<std::string>> CommandExchange::run(const std::vector<C
     for (const CommandRequest& request : missing)
         link_->send(request.text);
     std::vector<std::optional<std::string>> late(missing.size());
-    collect(missing, late);
+    collect(missing, late, requests.size() + missing.size());
     for (std::size_t i = 0; i < missing.size(); ++i)
         replies[places[i]] = std::move(late[i]);
     return replies;
 }
 
 // Each reply goes to the first request still waiting that it matches, so that requests of the same
-// address get their replies in the order they were sent.
+// address get their replies in the order they were sent. Past the wait, the datagrams that came
+// already are still taken, at most `sent` (one a request sent): a busy computer may run the
+// program too late to see them in time, and they are no less answers.
 void CommandExchange::collect(const std::vector<CommandRequest>& requests,
-                              std::vector<std::optional<std::string>>& replies)
+                              std::vector<std::optional<std::string>>& replies, std::size_t sent)
 {
     std::size_t waiting = 0;
     for (const CommandRequest& request : requests)
@@ -141,9 +144,9 @@ void CommandExchange::collect(const std::vector<CommandRequest>& requests,
     const auto deadline = std::chrono::steady_clock::now() + replyWait_;
     while (waiting > 0) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
+        if (left.count() <= 0 && sent-- == 0)
             return;
-        std::optional<std::string> reply = link_->receive(left);
+        std::optional<std::string> reply = link_->receive(std::max(left, std::chrono::milliseconds(0)));
         if (!reply)
             return;
         const std::vector<std::string> words = replyWords(*reply);

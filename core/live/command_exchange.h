@@ -33,7 +33,8 @@ public:
     const std::optional<std::string>& unmatched() const { return unmatched_; }
 
 private:
-    void collect(const std::vector<CommandRequest>& requests, std::vector<std::optional<std::string>>& replies);
+    void collect(const std::vector<CommandRequest>& requests, std::vector<std::optional<std::string>>& replies,
+                 std::size_t sent);
 
     DatagramLink* link_;
     std::chrono::milliseconds replyWait_;
