@@ -261,7 +261,6 @@ public:
             std::this_thread::sleep_for(late_);
         return datagram;
     }
-    void dropWaiting() override { link_->dropWaiting(); }
 
 private:
     std::unique_ptr<DatagramLink> link_;
@@ -331,6 +330,28 @@ FakeEmulator::Hook once(bool (*matches)(const std::string&),
 
 bool isRead(const std::string& request) { return request.rfind("READ_CORE_MEMORY", 0) == 0; }
 
+// The read before the write is answered after the program's wait, and the read sent again for it
+// later still: that second reply, of the bytes before the write, comes once the program has gone
+// on to write, before the reply to its read-back.
+FakeEmulator::Hook answeredLateAndAskedAgain()
+{
+    auto reads = std::make_shared<int>(0);
+    return [=](const std::string& request, const std::string& usual) -> std::optional<FakeEmulator::Answer> {
+        if (!isRead(request))
+            return std::nullopt;
+        switch (++*reads) {
+        case 1:
+            return FakeEmulator::Answer{true, {{shortWait + 30ms, usual}}};
+        case 2:
+            return FakeEmulator::Answer{true, {{60ms, usual}}};
+        case 3:
+            return FakeEmulator::Answer{true, {{70ms, usual}}};
+        default:
+            return std::nullopt;
+        }
+    };
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, LiveFault,
     ::testing::Values(
@@ -338,6 +359,7 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"LateReply",
               once(isRead, [](const std::string& usual) { return FakeEmulator::Answer{true, {{250ms, usual}}}; }), true,
               ""},
+        Fault{"LateReplyAskedForAgain", answeredLateAndAskedAgain(), true, ""},
         Fault{"ReplyToAnotherRequest",
               once(isRead,
                    [](const std::string& usual) {

@@ -107,7 +107,7 @@ CommandExchange::CommandExchange(DatagramLink& link, std::chrono::milliseconds r
 
 std::vector<std::optional<std::string>> CommandExchange::run(const std::vector<CommandRequest>& requests)
 {
-    link_->dropWaiting();
+    dropWaiting();
     for (const CommandRequest& request : requests)
         link_->send(request.text);
     std::vector<std::optional<std::string>> replies(requests.size());
@@ -126,9 +126,32 @@ std::vector<std::optional<std::string>> CommandExchange::run(const std::vector<C
         link_->send(request.text);
     std::vector<std::optional<std::string>> late(missing.size());
     collect(missing, late, requests.size() + missing.size());
-    for (std::size_t i = 0; i < missing.size(); ++i)
+    for (std::size_t i = 0; i < missing.size(); ++i) {
+        // Sent twice: a reply that did not come yet may still come.
+        owed_.insert(owed_.end(), late[i] ? 1 : 2, missing[i]);
         replies[places[i]] = std::move(late[i]);
+    }
     return replies;
+}
+
+// The datagrams that came already are late replies of earlier requests.
+void CommandExchange::dropWaiting()
+{
+    while (const std::optional<std::string> early = link_->receive(std::chrono::milliseconds(0)))
+        settle(replyWords(*early));
+}
+
+// An emulator answers in the order it reads, so a reply that an earlier request sent twice still
+// owes comes before the replies of later requests like it: the first that matches is that one,
+// and holds what the game held then.
+bool CommandExchange::settle(const std::vector<std::string>& words)
+{
+    const auto owed = std::find_if(owed_.begin(), owed_.end(),
+                                   [&](const CommandRequest& request) { return matches(request, words); });
+    if (owed == owed_.end())
+        return false;
+    owed_.erase(owed);
+    return true;
 }
 
 // Each reply goes to the first request still waiting that it matches, so that requests of the same
@@ -150,6 +173,8 @@ void CommandExchange::collect(const std::vector<CommandRequest>& requests,
         if (!reply)
             return;
         const std::vector<std::string> words = replyWords(*reply);
+        if (settle(words))
+            continue;
         bool taken = false;
         for (std::size_t i = 0; i < requests.size() && !taken; ++i) {
             if (requests[i].answered && !replies[i] && matches(requests[i], words)) {
