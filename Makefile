@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 WINDOWS_BUILD ?= build-windows
 WEB_BUILD ?= build-web
 
-.PHONY: run test bench package windows test-windows web run-web clean
+.PHONY: run test test-fresh bench package windows test-windows web run-web clean
 
 run:
 	tools/install-deps.sh run
@@ -21,8 +21,14 @@ test: web
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	cmake -S . -B $(BUILD)-clang -DCMAKE_CXX_COMPILER=clang++ -DKORVALLA_TESTS=ON -DKORVALLA_BENCH=OFF
-	cmake --build $(BUILD)-clang -j $(JOBS) --target korvalla-editor engine_tests fault_tests linux_fault_tests live_tests
+	cmake --build $(BUILD)-clang -j $(JOBS) --target korvalla-editor engine_tests editors_tests fault_tests linux_fault_tests allocation_tests live_tests
 	ctest --test-dir $(BUILD)-clang --output-on-failure -j $(JOBS) -L engine
+
+# `make test` in a bare Debian 12 (debootstrap's minbase with make and git) that holds a clone of
+# the committed tree, built under $(BUILD)/ and removed afterwards: shows that `make test` needs
+# nothing else. As root.
+test-fresh:
+	tools/fresh-debian.sh --in $(BUILD) make test
 
 bench: web
 	tools/install-deps.sh bench

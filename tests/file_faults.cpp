@@ -13,6 +13,7 @@ public:
 
     FaultRecorder<FileCall> recorder;
     bool coarseTimes = false;
+    std::uint64_t bytesRead = 0;
 
     Handle open(const std::string& path, Opening opening, std::error_code& error) override
     {
@@ -31,7 +32,9 @@ public:
             error = {code, std::generic_category()};
             return 0;
         }
-        return system().read(file, offset, bytes, size, error);
+        const std::size_t got = system().read(file, offset, bytes, size, error);
+        bytesRead += got;
+        return got;
     }
 
     std::size_t write(Handle file, Offset offset, const Byte* bytes, std::size_t size,
@@ -132,6 +135,11 @@ void countTimesCoarsely(bool coarsely)
 std::vector<std::string> takeCalls()
 {
     return faulty.recorder.take();
+}
+
+std::uint64_t takeBytesRead()
+{
+    return std::exchange(faulty.bytesRead, 0);
 }
 
 }  // namespace korvalla::testing

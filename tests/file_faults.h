@@ -2,6 +2,7 @@
 
 #include "core/file_calls.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,5 +31,9 @@ void countTimesCoarsely(bool coarsely);
 // "open to read", "read", "write", "identity", "flush", "cut", "close", "create beside", "replace", "flush folder"
 // and "remove".
 std::vector<std::string> takeCalls();
+
+// The bytes that the reads gave since the last take, whatever they read into: what shows that a
+// file was not read whole.
+std::uint64_t takeBytesRead();
 
 }  // namespace korvalla::testing

@@ -5,9 +5,13 @@
 #include <cerrno>
 #include <cstdarg>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+
+#include <utility>
 
 extern "C" {
 int __real_open(const char* path, int flags, ...);
@@ -22,6 +26,10 @@ int __real_rename(const char* from, const char* to);
 int __real_linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags);
 int __real_fsync(int descriptor);
 int __real_unlink(const char* path);
+int __real_fchown(int descriptor, uid_t owner, gid_t group);
+ssize_t __real_listxattr(const char* path, char* names, size_t size);
+ssize_t __real_getxattr(const char* path, const char* name, void* value, size_t size);
+int __real_fsetxattr(int descriptor, const char* name, const void* value, size_t size, int flags);
 }
 
 namespace korvalla::testing {
@@ -41,14 +49,22 @@ bool failsNow(SystemCall call, const char* name)
 
 }  // namespace
 
-void failCall(SystemCall call, int nth, int error)
+void failCall(SystemCall call, int nth, int error, std::function<void()> alongside)
 {
-    recorder.fail(call, nth, error);
+    recorder.fail(call, nth, error, std::move(alongside));
 }
 
 std::vector<std::string> takeCalls()
 {
     return recorder.take();
+}
+
+std::size_t openFiles()
+{
+    std::size_t open = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++open;
+    return open;
 }
 
 }  // namespace korvalla::testing
@@ -132,6 +148,26 @@ int __wrap_fsync(int descriptor)
 int __wrap_unlink(const char* path)
 {
     return failsNow(SystemCall::Unlink, "unlink") ? -1 : __real_unlink(path);
+}
+
+int __wrap_fchown(int descriptor, uid_t owner, gid_t group)
+{
+    return failsNow(SystemCall::Fchown, "fchown") ? -1 : __real_fchown(descriptor, owner, group);
+}
+
+ssize_t __wrap_listxattr(const char* path, char* names, size_t size)
+{
+    return failsNow(SystemCall::Listxattr, "listxattr") ? -1 : __real_listxattr(path, names, size);
+}
+
+ssize_t __wrap_getxattr(const char* path, const char* name, void* value, size_t size)
+{
+    return failsNow(SystemCall::Getxattr, "getxattr") ? -1 : __real_getxattr(path, name, value, size);
+}
+
+int __wrap_fsetxattr(int descriptor, const char* name, const void* value, size_t size, int flags)
+{
+    return failsNow(SystemCall::Fsetxattr, "fsetxattr") ? -1 : __real_fsetxattr(descriptor, name, value, size, flags);
 }
 
 }

@@ -12,6 +12,9 @@ fi
 mkdir -p "$folder"
 cp "$(dirname "$0")/../tests/web/package.json" "$lock" "$folder/"
 # npm's cache is kept in the folder, not in the home, and removed once the packages are in.
-(cd "$folder" && npm ci --ignore-scripts --no-audit --no-fund --cache "$folder/.npm-cache" --loglevel=error >/dev/null)
+(cd "$folder" && npm ci --ignore-scripts --no-audit --no-fund --cache "$folder/.npm-cache" --loglevel=error >/dev/null) || {
+  echo "fetch-browser-driver: npm could not install the browser tests' packages into $folder (above, what npm said)" >&2
+  exit 1
+}
 rm -rf "$folder/.npm-cache"
 cp "$lock" "$folder/node_modules/.installed-lock"

@@ -28,10 +28,12 @@ for core in "${!digests[@]}"; do
   if ! matches "$package" "$package_digest"; then
     rm -f "$package"
     # Only the package itself: no scripts run, no dependencies come with it, and npm's cache stays
-    # in the folder.
-    (cd "$folder" && npm pack --ignore-scripts --silent --cache "$folder/npm-cache" \
-      "@emulatorjs/core-$core@$version" >/dev/null) ||
-      fail "npm could not fetch @emulatorjs/core-$core@$version"
+    # in the folder. What npm said is shown when it fails: the cause (no network, a certificate).
+    if ! said=$(cd "$folder" && npm pack --ignore-scripts --loglevel=error --cache "$folder/npm-cache" \
+                "@emulatorjs/core-$core@$version" 2>&1 >/dev/null); then
+      printf '%s\n' "$said" >&2
+      fail "npm could not fetch @emulatorjs/core-$core@$version (above, what npm said)"
+    fi
     matches "$package" "$package_digest" || fail "$package is not the package that was pinned"
   fi
   rm -rf "$unpacked"

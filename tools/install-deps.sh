@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, and only those that are missing.
-# Usage: tools/install-deps.sh [run|test|bench|package|windows|test-windows|web]   (what they are for)
+# With --list, prints the packages of that purpose, one a line, and installs nothing.
+# Usage: tools/install-deps.sh [--list] [run|test|bench|package|windows|test-windows|web|fresh]
 set -euo pipefail
+list=false
+[ "${1:-}" = --list ] && { list=true; shift; }
 
 build=(g++ cmake make pkgconf zlib1g-dev qt6-base-dev libxcb1-dev fonts-liberation2 fonts-dejavu-core qt6-wayland)
 package=(dpkg-dev file lintian)
@@ -18,7 +21,9 @@ browsers=(chromium firefox-esr webkit2gtk-driver nodejs xvfb xdotool imagemagick
 test=(clang libgtest-dev xvfb xdotool x11-utils openbox xfwm4 metacity dbus-daemon weston xwayland desktop-file-utils appstream
       mandoc fonts-noto-core at-spi2-core python3-pyatspi dbus-bin
       "${emulators[@]}" "${package[@]}" "${web[@]}" "${browsers[@]}")
-bench=(libbenchmark-dev xvfb chromium nodejs retroarch libretro-bsnes-mercury-balanced libretro-core-info cc65)
+# The benchmarks start the program in Xvfb, the page in Chromium (served by Python), and time live
+# saves into RetroArch, which Python's UDP questions wait for.
+bench=(libbenchmark-dev xvfb chromium nodejs python3 retroarch libretro-bsnes-mercury-balanced libretro-core-info cc65)
 # Qt for Windows is built from Debian's qt6-base source with the machine's Qt tools; the setup is
 # made by NSIS; the licence texts come from the packages of what the program carries; cc65
 # assembles the cartridges that the live test runs in RetroArch.
@@ -29,6 +34,8 @@ windows=(cc65 g++-mingw-w64-x86-64-posix libz-mingw-w64-dev ninja-build dpkg-dev
 test_windows=(retroarch libretro-nestopia libretro-bsnes-mercury-balanced libretro-core-info python3
               wine wine64 fonts-wine libxrender1 libxrandr2 libxi6 libxcursor1 libxinerama1 libxcomposite1
               libxfixes3 xvfb xdotool x11-utils openbox imagemagick)
+# tools/fresh-debian.sh builds a bare Debian root and clones the tree into it.
+fresh=(debootstrap git)
 
 case "${1:-run}" in
   run) wanted=("${build[@]}") ;;
@@ -38,8 +45,16 @@ case "${1:-run}" in
   windows) wanted=("${build[@]}" "${windows[@]}") ;;
   test-windows) wanted=("${build[@]}" "${windows[@]}" "${test_windows[@]}") ;;
   web) wanted=("${web[@]}") ;;
-  *) echo "install-deps: unknown purpose '$1' (run, test, bench, package, windows, test-windows or web)" >&2; exit 2 ;;
+  fresh) wanted=("${fresh[@]}") ;;
+  *) echo "install-deps: unknown purpose '$1' (run, test, bench, package, windows, test-windows, web or fresh)" >&2; exit 2 ;;
 esac
+# Debian's nodejs comes without npm; a nodejs of another source may bring its own.
+with_node=false
+[[ " ${wanted[*]} " == *" nodejs "* ]] && with_node=true
+if $list; then
+  { printf '%s\n' "${wanted[@]}"; ! $with_node || echo npm; } | sort -u
+  exit 0
+fi
 
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
   echo "install-deps: this system has no apt; install these packages (or their equivalents) yourself:" >&2
@@ -52,8 +67,7 @@ for package in "${wanted[@]}"; do
   status=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)
   [ "$status" = installed ] || missing+=("$package")
 done
-# Debian's nodejs comes without npm; a nodejs of another source may bring its own.
-if [[ " ${wanted[*]} " == *" nodejs "* ]] && ! command -v npm >/dev/null 2>&1; then
+if $with_node && ! command -v npm >/dev/null 2>&1; then
   missing+=(npm)
 fi
 [ ${#missing[@]} -eq 0 ] && exit 0

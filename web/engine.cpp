@@ -1,7 +1,9 @@
-// The engine as the page calls it, through embind: an editor per window, and the files the page
-// hands the engine (core/browser_files.h).
+// The engine as the page calls it, through embind: an editor per window, the rule of the field
+// boxes and the words of the Saved! and undo boxes, and the files the page hands the engine
+// (core/browser_files.h).
 #include "core/browser_files.h"
 #include "core/editor_state.h"
+#include "core/field_text.h"
 #include "games/game_editors.h"
 #include "web/describe.h"
 
@@ -34,10 +36,12 @@ public:
     val undoSave() { return outcomeOf(state_.undoSave()); }
     bool canUndoSave() const { return state_.canUndoSave(); }
     std::string currentPath() const { return state_.currentPath(); }
-    std::string format() const { return state_.format(); }
+    // The page shows a file's name as the browser gave it.
+    std::string savedText() const { return state_.savedText(state_.currentPath()); }
     std::string fieldText(std::size_t field) const { return state_.fieldText(field); }
     void setFieldText(std::size_t field, const std::string& text) { state_.setFieldText(field, text); }
-    std::string cheatCaption(std::size_t cheat) const { return state_.cheatCaption(cheat); }
+    std::string cheatCaption(std::size_t cheat) const { return std::string(state_.cheatCaption(cheat)); }
+    bool armed(std::size_t cheat) const { return state_.armed(cheat); }
     void toggle(std::size_t cheat) { state_.toggle(cheat); }
     std::string chosenText() const { return state_.chosenText(); }
     void choose(const std::string& text) { state_.choose(text); }
@@ -62,6 +66,22 @@ val fileBytes(const std::string& name)
     return val(emscripten::typed_memory_view(bytes->size(), bytes->data())).call<val>("slice");
 }
 
+// A field box's edit as the page's input gives it, in the page's UTF-16.
+bool keepsToOneTypedCharacterOf(const std::u16string& before, const std::u16string& after)
+{
+    return keepsToOneTypedCharacter(before, after);
+}
+
+std::string savedHeadingText()
+{
+    return std::string(savedHeading);
+}
+
+std::string undoneHeadingText()
+{
+    return std::string(undoneHeading);
+}
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(korvalla)
@@ -70,6 +90,9 @@ EMSCRIPTEN_BINDINGS(korvalla)
     emscripten::function("putFile", &putFile);
     emscripten::function("fileBytes", &fileBytes);
     emscripten::function("dropFile", &dropBrowserFile);
+    emscripten::function("keepsToOneTypedCharacter", &keepsToOneTypedCharacterOf);
+    emscripten::function("savedHeading", &savedHeadingText);
+    emscripten::function("undoneHeading", &undoneHeadingText);
     emscripten::class_<Editor>("Editor")
         .constructor<const std::string&>()
         .function("load", &Editor::load)
@@ -77,10 +100,11 @@ EMSCRIPTEN_BINDINGS(korvalla)
         .function("undoSave", &Editor::undoSave)
         .function("canUndoSave", &Editor::canUndoSave)
         .function("currentPath", &Editor::currentPath)
-        .function("format", &Editor::format)
+        .function("savedText", &Editor::savedText)
         .function("fieldText", &Editor::fieldText)
         .function("setFieldText", &Editor::setFieldText)
         .function("cheatCaption", &Editor::cheatCaption)
+        .function("armed", &Editor::armed)
         .function("toggle", &Editor::toggle)
         .function("chosenText", &Editor::chosenText)
         .function("choose", &Editor::choose);

@@ -3,7 +3,9 @@
 // order, saves, and the bytes must be those the native engine writes for the same edits; the undo
 // gives the original bytes back. Also: refusals with the native engine's messages, the windows'
 // geometry against their layouts, an accessibility check (axe-core), writing in place through the
-// origin-private file system where the browser has it, and the page working offline.
+// origin-private file system where the browser has it, a file chosen through a test double of the
+// File System Access API (saved in place, or downloaded, or the failed write shown), and the page
+// working offline.
 // BROWSER "chromium-headed" runs Chromium in a window on $DISPLAY instead, for the one thing a
 // headless browser cannot show: Ctrl+O through the system's own file chooser, and a save in place
 // through the browser's own permission prompt, both answered by keyboard (xdotool).
@@ -66,7 +68,7 @@ const shownBox = () => evaluate(() => {
 });
 async function answerBox(what) {
   const box = await waitFor(`the ${what} box`, shownBox);
-  check(what, box.focused, `the ${what} box did not have the focus`);
+  check(box.focused, `the ${what} box did not have the focus`);
   await browser.keys('Enter');
   // Gone from the page once its close has been handled, and the focus given back.
   await waitFor(`the ${what} box closing`, () => evaluate(() => !document.querySelector('dialog.box')));
@@ -110,6 +112,89 @@ const engineBytes = (id) => evaluate((editor) => {
   for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
   return btoa(text);
 }, id).then((data) => Buffer.from(data, 'base64'));
+const fieldValues = (id) => evaluate((editor) => window.korvalla.editors.get(editor).fieldBoxes.map((box) => box.value), id);
+
+// The downloads the page starts from now on, from the links it clicks: [{ name, bytes }]. The
+// page's policy lets no blob: address be fetched, so each blob is kept as its address is made.
+const watchDownloads = () => evaluate(() => {
+  if (!window.downloads) {
+    const made = new Map();
+    const makeURL = URL.createObjectURL;
+    URL.createObjectURL = (object) => {
+      const url = makeURL.call(URL, object);
+      made.set(url, object);
+      return url;
+    };
+    document.addEventListener('click', (event) => {
+      const link = event.target;
+      if (!(link instanceof HTMLAnchorElement) || !link.download) return;
+      window.downloads.push((made.get(link.href) || new Blob([])).arrayBuffer().then((buffer) => {
+        const bytes = new Uint8Array(buffer);
+        let text = '';
+        for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+        return { name: link.download, data: btoa(text) };
+      }));
+    }, { capture: true });
+  }
+  window.downloads = [];
+});
+const downloads = () => evaluate(() => Promise.all(window.downloads))
+  .then((list) => list.map(({ name, data }) => ({ name, bytes: Buffer.from(data, 'base64') })));
+
+// The next Ctrl+O chooses `name` through the File System Access API, here a test double of it:
+// its handle keeps the bytes last written (taken on close, as the browser does). `writable:
+// false` gives a handle without createWritable; `fails` makes one step throw: "read",
+// "permission" (refused), "write", "close", or "download" (no download link can be made).
+async function offerFile(name, bytes, { writable = true, fails = null } = {}) {
+  await evaluate((file, data, canWrite, failing) => {
+    const full = () => new DOMException('There is not enough space on the disk.', 'QuotaExceededError');
+    const offered = { bytes: Uint8Array.from(atob(data), (c) => c.charCodeAt(0)), modified: Date.now() };
+    const handle = {
+      kind: 'file',
+      name: file,
+      async getFile() {
+        if (failing === 'read') throw new DOMException('The file could not be read.', 'NotReadableError');
+        return new File([offered.bytes], file, { lastModified: offered.modified });
+      },
+    };
+    if (canWrite) {
+      handle.requestPermission = async () => (failing === 'permission' ? 'denied' : 'granted');
+      handle.createWritable = async () => {
+        let written = new Uint8Array(0);
+        return {
+          async write(chunk) {
+            if (failing === 'write') throw full();
+            written = new Uint8Array(chunk);
+          },
+          async close() {
+            if (failing === 'close') throw full();
+            offered.bytes = written;
+            offered.modified = Date.now();
+          },
+          async abort() {},
+        };
+      };
+    }
+    window.originals ||= { picker: window.showOpenFilePicker, objectURL: URL.createObjectURL };
+    window.offered = offered;
+    window.showOpenFilePicker = async () => [handle];
+    if (failing === 'download') URL.createObjectURL = () => { throw full(); };
+  }, name, base64(bytes), writable, fails);
+}
+const offeredBytes = () => evaluate(() => {
+  const { bytes } = window.offered;
+  let text = '';
+  for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+  return btoa(text);
+}).then((data) => Buffer.from(data, 'base64'));
+// The browser's own file chooser and links again.
+const restoreBrowser = () => evaluate(() => {
+  if (!window.originals) return;
+  if (window.originals.picker) window.showOpenFilePicker = window.originals.picker;
+  else delete window.showOpenFilePicker;
+  URL.createObjectURL = window.originals.objectURL;
+  delete window.originals;
+});
 
 // Walks the editor's tab order from its first control by keyboard, typing a digit into each field
 // box, arming each cheat and choosing the list's first entry; gives the edits as edit_state takes them.
@@ -161,29 +246,37 @@ const states = [
   ['mednafen-snes-faust.mca', 'SNES', null, 'Mednafen'], ['retroarch-bsnes-mercury.state', 'SNES', null, 'RetroArch with bsnes-mercury'],
   ['snes9x.000', 'SNES', null, 'snes9x'], ['retroarch-snes9x.state', 'SNES', null, 'RetroArch with snes9x'],
 ].map(([name, console, bytes, format]) => ({ name, console, bytes: bytes ?? readFileSync(join(fixtures, name)), format }));
-const consoleOf = (editor) => (editor.id.startsWith('Snes') ? 'SNES' : 'NES');
 
 for (const editor of editors) {
-  for (const state of states.filter((s) => s.console === consoleOf(editor))) {
+  for (const state of states.filter((s) => s.console === editor.console)) {
     cases.push([`${editor.id} edits ${state.name}`, async () => {
       await openEditor(editor.id);
       await dropFile(editor.id, state.name, state.bytes);
       await waitFor('the load', () => loaded(editor.id));
       const edits = await editByKeyboard(editor.id, editor);
+      await watchDownloads();
       await browser.keys('Control+s');
       const saved = await answerBox('Saved!');
       check(saved.title === editor.caption && saved.text[0] === 'Saved!' && saved.icon === 'warning', `the box was ${JSON.stringify(saved)}`);
       check(saved.text[1].startsWith(state.format ? `${state.name}\n(${state.format} save state)` : state.name), `the box named ${JSON.stringify(saved.text[1])}`);
+      // A dropped file has no handle to write through: the box says where the state went.
+      check(saved.text[1].includes(`downloaded as "${state.name}"`), `the box did not say the state was downloaded: ${JSON.stringify(saved.text[1])}`);
       const focused = await focusedControl();
       check(focused && focused.editor === editor.id, `the focus went to ${JSON.stringify(focused)} after the box`);
       const native = nativeEdit(editor.id, state.name, state.bytes, edits);
       check(native.status === 0, `the native engine failed: ${native.message}`);
       const written = await engineBytes(editor.id);
       check(written.equals(native.bytes), `the page wrote ${written.length} bytes that differ from the native engine's ${native.bytes.length}`);
+      const downloaded = await downloads();
+      check(downloaded.length === 1 && downloaded[0].name === state.name && downloaded[0].bytes.equals(native.bytes),
+        `the save downloaded ${JSON.stringify(downloaded.map((d) => [d.name, d.bytes.length]))}, not the native engine's bytes as ${state.name}`);
       await browser.keys('Alt+f', 'u');
       const undone = await answerBox('undo');
       check(undone.text[0] === 'The last save was undone.', `the undo said ${JSON.stringify(undone)}`);
       check((await engineBytes(editor.id)).equals(state.bytes), 'the undo did not give back the original bytes');
+      const [, undoneDownload, ...more] = await downloads();
+      check(undoneDownload && !more.length && undoneDownload.name === state.name && undoneDownload.bytes.equals(state.bytes),
+        'the undo did not download the original bytes');
       await exitEditors();
     }]);
   }
@@ -197,13 +290,21 @@ for (const [name, editorId, bytes] of [
 ]) {
   cases.push([`${name} is refused`, async () => {
     const file = 'refused.state';
+    // After a file of the editor's own console: the refusal leaves nothing of it in the boxes.
+    const own = editors.find((editor) => editor.id === editorId).console;
+    const before = states.find((s) => s.console === own);
     await openEditor(editorId);
+    await dropFile(editorId, before.name, before.bytes);
+    await waitFor('the first load', () => loaded(editorId));
+    check((await fieldValues(editorId)).some((value) => value !== ''), `${before.name} filled no box`);
     await dropFile(editorId, file, bytes);
     const box = await answerBox('refusal');
     const native = nativeEdit(editorId, file, bytes, []);
     check(native.status === 1, 'the native engine took the file');
     check(box.icon === 'critical' && box.text[0] === native.message, `the box said ${JSON.stringify(box.text)}, the native engine "${native.message}"`);
     check(!(await loaded(editorId)), 'the refused file became the current one');
+    const left = await fieldValues(editorId);
+    check(left.every((value) => value === ''), `the boxes kept ${JSON.stringify(left)} from ${before.name}`);
     await exitEditors();
   }]);
 }
@@ -224,6 +325,76 @@ cases.push(['two editors with files of the same name keep them apart', async () 
   await answerBox('Saved!');
   const native = nativeEdit('Nes1', name, nes.bytes, ['Text1=5']);
   check((await engineBytes('Nes1')).equals(native.bytes), "the first editor's save went into the other file");
+  await exitEditors();
+}]);
+
+// A file chosen by Ctrl+O where the browser has the File System Access API: written in place
+// where its handle can write, else downloaded; a write that fails says why, and never "Saved!".
+const chosen = 'chosen.ss0';
+const noSpace = `Could not write to "${chosen}": There is not enough space on the disk.`;
+for (const [name, options, outcome] of [
+  ['a chosen file is saved in place', {}, 'in place'],
+  ['a chosen file whose handle cannot write is downloaded', { writable: false }, 'download'],
+  ['a refused permission to write is shown', { fails: 'permission' }, `Could not write to "${chosen}": the browser was not allowed to write to it`],
+  ['a write that fails is shown', { fails: 'write' }, noSpace],
+  ['a write that fails as it is closed is shown', { fails: 'close' }, noSpace],
+  ['a download that fails is shown', { writable: false, fails: 'download' }, noSpace],
+]) {
+  cases.push([name, async () => {
+    await openEditor('Nes1');
+    await watchDownloads();
+    await offerFile(chosen, plainNes, options);
+    try {
+      await evaluate(() => window.korvalla.editors.get('Nes1').control('Text1').focus());
+      await browser.keys('Control+o');
+      await waitFor('the load', () => loaded('Nes1'));
+      await evaluate(() => window.korvalla.editors.get('Nes1').control('Text1').focus());
+      await browser.keys('Control+a', '7', 'Control+s');
+      const saves = outcome === 'in place' || outcome === 'download';
+      const box = await answerBox(saves ? 'Saved!' : 'failure');
+      // The save has ended with that one box.
+      await waitFor('the save to end', () => evaluate(() => !window.korvalla.editors.get('Nes1').busy));
+      const after = await shownBox();
+      check(!after, `another box followed: ${JSON.stringify(after)}`);
+      const native = nativeEdit('Nes1', chosen, plainNes, ['Text1=7']).bytes;
+      const [inFile, downloaded] = [await offeredBytes(), await downloads()];
+      const seen = `the box said ${JSON.stringify(box.text)}; the file holds ${inFile.equals(native) ? 'the save' : inFile.equals(plainNes) ? 'its bytes before' : 'other bytes'}; ` +
+        `downloaded ${JSON.stringify(downloaded.map((d) => [d.name, d.bytes.equals(native)]))}`;
+      if (!saves) {
+        check(box.icon === 'critical' && box.text.length === 1 && box.text[0] === outcome && inFile.equals(plainNes) && !downloaded.length, seen);
+      } else if (outcome === 'in place') {
+        check(box.text[0] === 'Saved!' && !box.text[1].includes('downloaded') && inFile.equals(native) && !downloaded.length, seen);
+      } else {
+        check(box.text[0] === 'Saved!' && box.text[1].includes(`downloaded as "${chosen}"`) && inFile.equals(plainNes) &&
+          downloaded.length === 1 && downloaded[0].name === chosen && downloaded[0].bytes.equals(native), seen);
+      }
+    } finally {
+      await restoreBrowser();
+    }
+    await exitEditors();
+  }]);
+}
+
+// A chosen file that cannot be read is refused: no file is current, and nothing of the file
+// before stays in the boxes.
+cases.push(['a file that cannot be read is refused', async () => {
+  await openEditor('Nes1');
+  await dropFile('Nes1', states[0].name, states[0].bytes);
+  await waitFor('the first load', () => loaded('Nes1'));
+  check((await fieldValues('Nes1')).some((value) => value !== ''), `${states[0].name} filled no box`);
+  await offerFile(chosen, plainNes, { fails: 'read' });
+  try {
+    await evaluate(() => window.korvalla.editors.get('Nes1').control('Text1').focus());
+    await browser.keys('Control+o');
+    const box = await answerBox('refusal');
+    check(box.icon === 'critical' && box.text[0] === `Could not open "${chosen}": The file could not be read.`, `the box said ${JSON.stringify(box.text)}`);
+  } finally {
+    await restoreBrowser();
+  }
+  await waitFor('the load to end', () => evaluate(() => !window.korvalla.editors.get('Nes1').busy));
+  check(!(await loaded('Nes1')), 'a file is still current');
+  const left = await fieldValues('Nes1');
+  check(left.every((value) => value === ''), `the boxes kept ${JSON.stringify(left)} from ${states[0].name}`);
   await exitEditors();
 }]);
 
