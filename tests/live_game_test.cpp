@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <thread>
 
 namespace korvalla {
 namespace {
@@ -396,6 +397,42 @@ TEST(LiveGame, WithoutATypedPortThePortOfThePlayersRetroArchConfigurationIsAsked
     EXPECT_EQ(game.where(), emulator.address());
 }
 
+// A link through which the program takes each datagram `late`, as a computer too busy to run it
+// on time would.
+class LateLink final : public DatagramLink {
+public:
+    LateLink(std::unique_ptr<DatagramLink> link, std::chrono::milliseconds late) : link_(std::move(link)), late_(late) {}
+    void send(std::string_view datagram) override { link_->send(datagram); }
+    std::optional<std::string> receive(std::chrono::milliseconds wait) override
+    {
+        std::optional<std::string> datagram = link_->receive(wait);
+        if (datagram)
+            std::this_thread::sleep_for(late_);
+        return datagram;
+    }
+
+private:
+    std::unique_ptr<DatagramLink> link_;
+    std::chrono::milliseconds late_;
+};
+
+// Replies that came within the wait are answers, though the program takes them after it: none is
+// asked for again, and none is missing.
+TEST(LiveGame, RepliesThatCameInTimeAreTakenByAProgramRunLate)
+{
+    FakeEmulator emulator;
+    const std::string port = emulator.address().substr(emulator.address().rfind(':') + 1);
+    LateLink link(openDatagramLink("127.0.0.1", static_cast<std::uint16_t>(std::stoi(port))), shortWait + 50ms);
+    CommandExchange exchange(link, shortWait);
+    std::vector<CommandRequest> reads;
+    for (const std::size_t address : {0x7E0439, 0x7E044C, 0x7E011E})
+        reads.push_back({"READ_CORE_MEMORY " + hexAddress(address) + " 1", "READ_CORE_MEMORY", address});
+    const std::vector<std::optional<std::string>> replies = exchange.run(reads);
+    for (std::size_t i = 0; i < reads.size(); ++i)
+        EXPECT_TRUE(replies[i].has_value()) << reads[i].text;
+    EXPECT_EQ(countStarting(emulator.requests(), "READ_CORE_MEMORY"), reads.size());
+}
+
 // The faults of UDP and of emulators, each met during a save of the gold.
 struct Fault {
     const char* name;
@@ -458,6 +495,30 @@ MakeHook once(bool (*matches)(const std::string&), std::function<FakeEmulator::A
 
 bool isRead(const std::string& request) { return request.rfind("READ_CORE_MEMORY", 0) == 0; }
 
+// The read before the write is answered after the program's wait, and the read sent again for it
+// later still: that second reply, of the bytes before the write, comes once the program has gone
+// on to write, before the reply to its read-back.
+MakeHook answeredLateAndAskedAgain()
+{
+    return [] {
+        auto reads = std::make_shared<int>(0);
+        return [=](const std::string& request, const std::string& usual) -> std::optional<FakeEmulator::Answer> {
+            if (!isRead(request))
+                return std::nullopt;
+            switch (++*reads) {
+            case 1:
+                return FakeEmulator::Answer{true, {{shortWait + 30ms, usual}}};
+            case 2:
+                return FakeEmulator::Answer{true, {{60ms, usual}}};
+            case 3:
+                return FakeEmulator::Answer{true, {{70ms, usual}}};
+            default:
+                return std::nullopt;
+            }
+        };
+    };
+}
+
 // The reply to the read before the save comes again, late, while the write's reply is on its way:
 // it is no reply to the read after the write, which came already.
 MakeHook earlierReplyAgain()
@@ -490,6 +551,7 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"LateReply",
               once(isRead, [](const std::string& usual) { return FakeEmulator::Answer{true, {{250ms, usual}}}; }), true,
               ""},
+        Fault{"LateReplyAskedForAgain", answeredLateAndAskedAgain(), true, ""},
         Fault{"ReplyToAnotherRequest",
               once(isRead,
                    [](const std::string& usual) {

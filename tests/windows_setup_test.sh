@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Windows setup under wine for the current user through its pages, in a real X server,
 # and checks what it put where; the finish page starts the program. While it runs, and while another
-# program holds one of its files, the setup and the uninstaller must change nothing; then an upgrade
-# replaces every file, and the uninstaller leaves nothing that the setup put there.
+# program holds one of its files or takes one up while the files move, the setup and the uninstaller
+# must change nothing; then an upgrade replaces every file, and the uninstaller leaves nothing that
+# the setup put there.
 # Usage: windows_setup_test.sh SETUP WINE_RUN WINE_PREFIX HOLD_FILE
 set -euo pipefail
 setup=$1 wine_run=$2 prefix=$3 hold_file=$4
@@ -178,8 +179,64 @@ for holding in Qt6Core.dll 'platforms\qwindows.dll' '--load Qt6Core.dll'; do
   [ ! -e "$folder.new" ] && [ ! -e "$folder.old" ] || fail "the setup that changed nothing left $folder.new or .old"
   release
 done
+
+# Another program takes FILE up (--load: as a library) at the moment the setup, silent, first moves
+# a file into INTO, and holds it until release: hold_file runs the setup and stops it there. Both
+# are named from the folder's path on: "" is the folder, ".old" the one beside it. $status is the
+# setup's.
+take_up_while_moving() {  # INTO [--load] FILE
+  local into=$1 how=()
+  shift
+  [ "$1" != --load ] || { how=(--load); shift; }
+  taken=$1
+  rm -f "$work/hold" "$work/held"
+  mkfifo "$work/hold"
+  "$wine_run" "$prefix" "$hold_file" "${how[@]}" "$windows_folder$taken" "$windows_folder$into" "$windows_setup" /S \
+    <"$work/hold" >"$work/held" 2>&1 &
+  holder=$!
+  exec 7>"$work/hold"
+  setup_ended() { grep -q '^ended' "$work/held" || { ended "$holder" && return 2; }; }
+  wait_for 60 setup_ended || fail "the setup did not end while another program took up $taken: $(cat "$work/held")"
+  grep -q '^held' "$work/held" || fail "hold_file did not take up $taken: $(cat "$work/held")"
+  status=$(sed -n 's/^ended \([0-9]*\).*/\1/p' "$work/held")
+}
+windows_setup=$(wine winepath -w "$setup")
+beside() { (cd "$folder/.." && find "Korvalla Editor.old" "Korvalla Editor.new" -type f 2>/dev/null || true); }
+
+# The first old file moves aside, and a later one, held without sharing, cannot; the first new file
+# moves in, and a later one cannot; every new file is in, and an old one that moved aside is loaded
+# as a library, so that it cannot be removed. Each time, what moved goes back: the older version
+# stays byte for byte, the setup ends with status 2, and beside the folder there is at most the
+# file still held.
+for taking in '.old|\styles\qwindowsvistastyle.dll|' \
+              '|.new\styles\qwindowsvistastyle.dll|Korvalla Editor.new/styles/qwindowsvistastyle.dll' \
+              '|--load .old\Qt6Core.dll|'; do
+  IFS="|" read -r into file still <<<"$taking"
+  # shellcheck disable=SC2086  # "--load" and the file are two words
+  take_up_while_moving "$into" $file
+  [ "$status" -eq 2 ] || fail "the setup ended with status $status when another program took up $taken"
+  installed | cmp -s - "$work/older" ||
+    fail "the setup did not put back what it moved when another program took up $taken: $(installed | diff - "$work/older")"
+  [ "$(beside)" = "$still" ] || fail "beside the folder, the setup left $(beside) when another program took up $taken"
+  release
+done
 wine "$setup" /S || fail "the upgrade ended with status $?"
 installed | cmp -s - "$work/installed" || fail "the upgrade did not replace every file: $(installed | diff - "$work/installed")"
+[ -z "$(beside)" ] || fail "the upgrade left what an earlier setup left beside the folder: $(beside)"
+
+# An old file that moved aside, held without sharing as the new ones move in, cannot move back: then
+# the new files stay, the setup ends with status 2, and that old file waits beside the folder for the
+# next setup.
+echo 'an older version' >>"$folder/licences/zlib.txt"
+take_up_while_moving '' '.old\Qt6Core.dll'
+[ "$status" -eq 2 ] || fail "the setup ended with status $status when another program held an old file it had moved"
+installed | cmp -s - "$work/installed" ||
+  fail "the setup left neither version whole when another program held an old file it had moved: $(installed | diff - "$work/installed")"
+[ "$(beside)" = "Korvalla Editor.old/Qt6Core.dll" ] ||
+  fail "beside the folder, the setup left $(beside) when another program held an old file it had moved"
+release
+wine "$setup" /S || fail "the setup after the one that left an old file ended with status $?"
+[ -z "$(beside)" ] || fail "the setup after the one that left an old file left $(beside)"
 
 # The uninstaller says what another program holds, and keeps itself and its entry for another try.
 hold Qt6Core.dll

@@ -1,5 +1,6 @@
 #include "core/live/command_exchange.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -106,11 +107,11 @@ CommandExchange::CommandExchange(DatagramLink& link, std::chrono::milliseconds r
 
 std::vector<std::optional<std::string>> CommandExchange::run(const std::vector<CommandRequest>& requests)
 {
-    link_->dropWaiting();
+    dropWaiting();
     for (const CommandRequest& request : requests)
         link_->send(request.text);
     std::vector<std::optional<std::string>> replies(requests.size());
-    collect(requests, replies);
+    collect(requests, replies, requests.size());
     std::vector<CommandRequest> missing;
     std::vector<std::size_t> places;
     for (std::size_t i = 0; i < requests.size(); ++i) {
@@ -124,16 +125,41 @@ std::vector<std::optional<std::string>> CommandExchange::run(const std::vector<C
     for (const CommandRequest& request : missing)
         link_->send(request.text);
     std::vector<std::optional<std::string>> late(missing.size());
-    collect(missing, late);
-    for (std::size_t i = 0; i < missing.size(); ++i)
+    collect(missing, late, requests.size() + missing.size());
+    for (std::size_t i = 0; i < missing.size(); ++i) {
+        // Sent twice: a reply that did not come yet may still come.
+        owed_.insert(owed_.end(), late[i] ? 1 : 2, missing[i]);
         replies[places[i]] = std::move(late[i]);
+    }
     return replies;
 }
 
+// The datagrams that came already are late replies of earlier requests.
+void CommandExchange::dropWaiting()
+{
+    while (const std::optional<std::string> early = link_->receive(std::chrono::milliseconds(0)))
+        settle(replyWords(*early));
+}
+
+// An emulator answers in the order it reads, so a reply that an earlier request sent twice still
+// owes comes before the replies of later requests like it: the first that matches is that one,
+// and holds what the game held then.
+bool CommandExchange::settle(const std::vector<std::string>& words)
+{
+    const auto owed = std::find_if(owed_.begin(), owed_.end(),
+                                   [&](const CommandRequest& request) { return matches(request, words); });
+    if (owed == owed_.end())
+        return false;
+    owed_.erase(owed);
+    return true;
+}
+
 // Each reply goes to the first request still waiting that it matches, so that requests of the same
-// address get their replies in the order they were sent.
+// address get their replies in the order they were sent. Past the wait, the datagrams that came
+// already are still taken, at most `sent` (one a request sent): a busy computer may run the
+// program too late to see them in time, and they are no less answers.
 void CommandExchange::collect(const std::vector<CommandRequest>& requests,
-                              std::vector<std::optional<std::string>>& replies)
+                              std::vector<std::optional<std::string>>& replies, std::size_t sent)
 {
     std::size_t waiting = 0;
     for (const CommandRequest& request : requests)
@@ -141,12 +167,14 @@ void CommandExchange::collect(const std::vector<CommandRequest>& requests,
     const auto deadline = std::chrono::steady_clock::now() + replyWait_;
     while (waiting > 0) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
+        if (left.count() <= 0 && sent-- == 0)
             return;
-        std::optional<std::string> reply = link_->receive(left);
+        std::optional<std::string> reply = link_->receive(std::max(left, std::chrono::milliseconds(0)));
         if (!reply)
             return;
         const std::vector<std::string> words = replyWords(*reply);
+        if (settle(words))
+            continue;
         bool taken = false;
         for (std::size_t i = 0; i < requests.size() && !taken; ++i) {
             if (requests[i].answered && !replies[i] && matches(requests[i], words)) {

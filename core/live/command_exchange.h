@@ -21,7 +21,8 @@ struct CommandRequest {
 
 // Requests sent together and their replies taken in any order, as a running emulator answers them
 // at its next frame. UDP may lose a datagram or bring it late: a reply that matches no request
-// left waiting is dropped (and kept to be shown, should nothing else come).
+// left waiting is dropped (and kept to be shown, should nothing else come), and so is the second
+// reply of an earlier request that was sent twice, which a later request like it must not take.
 class CommandExchange {
 public:
     CommandExchange(DatagramLink& link, std::chrono::milliseconds replyWait);
@@ -33,11 +34,15 @@ public:
     const std::optional<std::string>& unmatched() const { return unmatched_; }
 
 private:
-    void collect(const std::vector<CommandRequest>& requests, std::vector<std::optional<std::string>>& replies);
+    void dropWaiting();
+    bool settle(const std::vector<std::string>& words);
+    void collect(const std::vector<CommandRequest>& requests, std::vector<std::optional<std::string>>& replies,
+                 std::size_t sent);
 
     DatagramLink* link_;
     std::chrono::milliseconds replyWait_;
     std::optional<std::string> unmatched_;
+    std::vector<CommandRequest> owed_;  // requests of earlier runs whose second reply may still come
 };
 
 // The words of a reply, split at blanks and line ends.

@@ -26,8 +26,6 @@ public:
     // The next datagram from the peer, or none when `wait` passes first or the peer's system said
     // that nothing listens on its port.
     virtual std::optional<std::string> receive(std::chrono::milliseconds wait) = 0;
-    // Drops the datagrams that arrived already: the late replies of earlier requests.
-    virtual void dropWaiting() = 0;
 };
 
 // Throws LiveError when `host` names no address the system can find.

@@ -50,12 +50,6 @@ public:
         }
     }
 
-    void dropWaiting() override
-    {
-        while (take(MSG_DONTWAIT)) {
-        }
-    }
-
 private:
     std::optional<std::string> take(int flags)
     {

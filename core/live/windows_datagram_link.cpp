@@ -70,15 +70,6 @@ public:
         }
     }
 
-    void dropWaiting() override
-    {
-        for (;;) {
-            u_long waiting = 0;
-            if (ioctlsocket(socket_, FIONREAD, &waiting) != 0 || waiting == 0 || !take())
-                return;
-        }
-    }
-
 private:
     std::optional<std::string> take()
     {

@@ -128,11 +128,12 @@ FunctionEnd
 ; Whether a program holds FOLDER\FILE so that it could not be replaced or removed now: a program
 ; that runs from it or loaded it as a library, or one that keeps it open without sharing it. A file
 ; in use so can still be renamed, so each is asked for alone, writing, before anything moves; $1
-; names the first such file.
-!macro FindFileInUse FOLDER FILE
+; names the first such file. With ACCESS and SHARING those of a rename (DELETE, all), whether it
+; could not even be renamed: a program keeps it open without sharing its deletion.
+!macro FindFileHeld FOLDER FILE ACCESS SHARING
   ${If} $1 == ""
   ${AndIf} ${FileExists} "${FOLDER}\${FILE}"
-    System::Call 'kernel32::CreateFileW(w "${FOLDER}\${FILE}", i 0x40000000, i 0, p 0, i 3, i 0, p 0) p .r0 ?e'
+    System::Call 'kernel32::CreateFileW(w "${FOLDER}\${FILE}", i ${ACCESS}, i ${SHARING}, p 0, i 3, i 0, p 0) p .r0 ?e'
     Pop $2
     ${If} $0 == -1
       ${If} $2 == 32
@@ -145,10 +146,16 @@ FunctionEnd
   ${EndIf}
 !macroend
 !macro FindInstalledFileInUse FILE
-  !insertmacro FindFileInUse "$INSTDIR" "${FILE}"
+  !insertmacro FindFileHeld "$INSTDIR" "${FILE}" 0x40000000 0
 !macroend
 !macro FindOldFileInUse FILE
-  !insertmacro FindFileInUse "${OLD}" "${FILE}"
+  !insertmacro FindFileHeld "${OLD}" "${FILE}" 0x40000000 0
+!macroend
+!macro FindInstalledFileFixed FILE
+  !insertmacro FindFileHeld "$INSTDIR" "${FILE}" 0x10000 7
+!macroend
+!macro FindOldFileFixed FILE
+  !insertmacro FindFileHeld "${OLD}" "${FILE}" 0x10000 7
 !macroend
 
 ; Leaves the installed files as they were and ends with status 2, saying why ($0).
@@ -208,11 +215,17 @@ Section
     StrCpy $0 "$1 could not be put in place."
     Call GiveUp
   ${EndIf}
-  ; An old file that a program took up since cannot be removed: everything moves back instead.
-  !insertmacro ForEachInstalledFile FindOldFileInUse
-  ${If} $1 != ""
-    StrCpy $0 "$1 is in use by another program, so ${NAME} could not be replaced. Close that program, then run the setup again."
-    Call GiveUp
+  ; An old file that a program took up since cannot be removed: everything moves back instead. But a
+  ; file that a program took up so that it cannot be renamed could not move back either: then the
+  ; new files stay, and the old ones are left to the next setup.
+  !insertmacro ForEachInstalledFile FindInstalledFileFixed
+  !insertmacro ForEachInstalledFile FindOldFileFixed
+  ${If} $1 == ""
+    !insertmacro ForEachInstalledFile FindOldFileInUse
+    ${If} $1 != ""
+      StrCpy $0 "$1 is in use by another program, so ${NAME} could not be replaced. Close that program, then run the setup again."
+      Call GiveUp
+    ${EndIf}
   ${EndIf}
   RMDir /r "${OLD}"
   RMDir /r "${NEW}"

@@ -96,7 +96,8 @@ live_refusal() {  # ADDRESS GAME MESSAGE
   if run_live_editor "$1" "$2" Text1=5; then
     fail "$2 saved into the game at $1: $(cat "$work/live.log")"
   fi
-  grep -qF "| $3 |" "$work/live.log" || fail "$2 refused the game at $1 saying: $(cat "$work/live.log")"
+  grep -qF "| $3 |" "$work/live.log" ||
+    fail "$2 refused the game at $1 saying: $(cat "$work/live.log" "$work/live.err" | grep -v plugin)"
   echo "ok: $2 refuses the game at $1"
 }
 # A program that answers every datagram with words of its own, on 127.0.0.1:PORT, until killed.
