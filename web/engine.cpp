@@ -1,5 +1,5 @@
-// The engine as the page calls it, through embind: an editor per window, and the files the page
-// hands the engine (core/browser_files.h).
+// The engine as the page calls it, through embind: an editor per window, with the files the page
+// hands it (core/browser_files.h).
 #include "core/browser_files.h"
 #include "core/editor_state.h"
 #include "games/game_editors.h"
@@ -24,28 +24,6 @@ val outcomeOf(const Outcome& outcome)
     return result;
 }
 
-// One editor window's state.
-class Editor {
-public:
-    explicit Editor(const std::string& id) : state_(gameEditor(id)) {}
-
-    val load(const std::string& name) { return outcomeOf(state_.load(name, MissingFile::Refuse)); }
-    val save() { return outcomeOf(state_.save()); }
-    val undoSave() { return outcomeOf(state_.undoSave()); }
-    bool canUndoSave() const { return state_.canUndoSave(); }
-    std::string currentPath() const { return state_.currentPath(); }
-    std::string format() const { return state_.format(); }
-    std::string fieldText(std::size_t field) const { return state_.fieldText(field); }
-    void setFieldText(std::size_t field, const std::string& text) { state_.setFieldText(field, text); }
-    std::string cheatCaption(std::size_t cheat) const { return state_.cheatCaption(cheat); }
-    void toggle(std::size_t cheat) { state_.toggle(cheat); }
-    std::string chosenText() const { return state_.chosenText(); }
-    void choose(const std::string& text) { state_.choose(text); }
-
-private:
-    EditorState state_;
-};
-
 void putFile(const std::string& name, const val& bytes, double modifiedMilliseconds)
 {
     std::vector<Byte> copy(bytes["length"].as<std::size_t>());
@@ -62,14 +40,45 @@ val fileBytes(const std::string& name)
     return val(emscripten::typed_memory_view(bytes->size(), bytes->data())).call<val>("slice");
 }
 
+// One editor window's state, and its files: a folder of its own (see browser_files.h).
+class Editor {
+public:
+    explicit Editor(const std::string& id) : state_(gameEditor(id)), folder_(++lastFolder) {}
+    ~Editor() { dropBrowserFolder(folder_); }
+    Editor(const Editor&) = delete;
+    Editor& operator=(const Editor&) = delete;
+
+    val load(const std::string& name) { useBrowserFolder(folder_); return outcomeOf(state_.load(name, MissingFile::Refuse)); }
+    val save() { useBrowserFolder(folder_); return outcomeOf(state_.save()); }
+    val undoSave() { useBrowserFolder(folder_); return outcomeOf(state_.undoSave()); }
+    bool canUndoSave() const { return state_.canUndoSave(); }
+    std::string currentPath() const { return state_.currentPath(); }
+    std::string format() const { return state_.format(); }
+    std::string fieldText(std::size_t field) const { return state_.fieldText(field); }
+    void setFieldText(std::size_t field, const std::string& text) { state_.setFieldText(field, text); }
+    std::string cheatCaption(std::size_t cheat) const { return state_.cheatCaption(cheat); }
+    void toggle(std::size_t cheat) { state_.toggle(cheat); }
+    std::string chosenText() const { return state_.chosenText(); }
+    void choose(const std::string& text) { state_.choose(text); }
+    void putFile(const std::string& name, const val& bytes, double modifiedMilliseconds)
+    {
+        useBrowserFolder(folder_);
+        web::putFile(name, bytes, modifiedMilliseconds);
+    }
+    val fileBytes(const std::string& name) { useBrowserFolder(folder_); return web::fileBytes(name); }
+    void dropFile(const std::string& name) { useBrowserFolder(folder_); dropBrowserFile(name); }
+
+private:
+    static inline std::uint64_t lastFolder = 0;
+    EditorState state_;
+    std::uint64_t folder_;
+};
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(korvalla)
 {
     emscripten::function("describeWindows", &describeWindows);
-    emscripten::function("putFile", &putFile);
-    emscripten::function("fileBytes", &fileBytes);
-    emscripten::function("dropFile", &dropBrowserFile);
     emscripten::class_<Editor>("Editor")
         .constructor<const std::string&>()
         .function("load", &Editor::load)
@@ -83,7 +92,10 @@ EMSCRIPTEN_BINDINGS(korvalla)
         .function("cheatCaption", &Editor::cheatCaption)
         .function("toggle", &Editor::toggle)
         .function("chosenText", &Editor::chosenText)
-        .function("choose", &Editor::choose);
+        .function("choose", &Editor::choose)
+        .function("putFile", &Editor::putFile)
+        .function("fileBytes", &Editor::fileBytes)
+        .function("dropFile", &Editor::dropFile);
 }
 
 }  // namespace korvalla::web

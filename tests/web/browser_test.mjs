@@ -117,7 +117,7 @@ async function dropFile(id, name, bytes) {
 const loaded = (id) => evaluate((editor) => { const e = window.korvalla.editors.get(editor); return !!e && !!e.file && !e.busy; }, id);
 const engineBytes = (id) => evaluate((editor) => {
   const e = window.korvalla.editors.get(editor);
-  const bytes = e.engine.fileBytes(e.file.name);
+  const bytes = e.state.fileBytes(e.file.name);
   let text = '';
   for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
   return btoa(text);
@@ -362,7 +362,7 @@ for (const [name, editorId, bytes] of [
 }
 
 // Two editors with files of the same name each save into their own: the second load does not
-// change what the first one writes.
+// change what the first one writes, nor the second one's save what the first one's undo puts back.
 cases.push(['two editors with files of the same name keep them apart', async () => {
   const name = 'quick.state';
   const [nes, other] = [states.find((s) => s.name === 'fceux.fc0'), states.find((s) => s.name === 'retroarch-nestopia.state')];
@@ -377,6 +377,19 @@ cases.push(['two editors with files of the same name keep them apart', async () 
   await answerBox('Saved!');
   const native = nativeEdit('Nes1', name, nes.bytes, ['Text1=5']);
   check((await engineBytes('Nes1')).equals(native.bytes), "the first editor's save went into the other file");
+  await evaluate(() => window.korvalla.editors.get('Nes2').control('Text1').focus());
+  await browser.keys('Control+a', '6', 'Control+s');
+  await answerBox('Saved!');
+  await watchDownloads();
+  for (const [id, bytes] of [['Nes1', nes.bytes], ['Nes2', other.bytes]]) {
+    await evaluate((editor) => window.korvalla.editors.get(editor).control('Text1').focus(), id);
+    await browser.keys('Alt+f', 'u');
+    const undone = await answerBox(`${id}'s undo`);
+    check(undone.text[0] === 'The last save was undone.', `${id}'s undo said ${JSON.stringify(undone.text)}`);
+  }
+  const undone = await downloads();
+  check(undone.length === 2 && undone[0].bytes.equals(nes.bytes) && undone[1].bytes.equals(other.bytes),
+    `the undos downloaded ${JSON.stringify(undone.map((d) => [d.name, d.bytes.length]))}, not each editor's own file as loaded`);
   await exitEditors();
 }]);
 

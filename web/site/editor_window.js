@@ -31,7 +31,6 @@ function fitText(box) {
 
 export class EditorWindow {
   constructor(engine, description, { twipsPerPixel, armedMarker, onExit }) {
-    this.engine = engine;
     this.game = description;
     this.layout = description.layout;
     this.twips = twipsPerPixel;
@@ -263,11 +262,11 @@ export class EditorWindow {
       await this.showFailure(`Could not open "${file.name}": ${error.message}`);
       return;
     }
-    if (previous && previous.name !== file.name) this.engine.dropFile(previous.name);
-    this.engine.putFile(file.name, read.bytes, read.modified);
+    if (previous && previous.name !== file.name) this.state.dropFile(previous.name);
+    this.state.putFile(file.name, read.bytes, read.modified);
     const outcome = this.state.load(file.name);
     if (outcome.kind === 'failed') {
-      this.engine.dropFile(file.name);
+      this.state.dropFile(file.name);
       this.clearBoxes();
       await this.showFailure(outcome.message);
       return;
@@ -283,11 +282,11 @@ export class EditorWindow {
 
   // The file as it is now, for the engine to check against before it writes: a file written in
   // place may have been changed by another program since. A downloaded one is this window's own
-  // copy, which another editor with a file of the same name may have replaced in the engine.
+  // copy, as last loaded or downloaded.
   async refresh() {
     if (!this.file) return;
     const { bytes, modified } = this.file.inPlace ? await this.file.read() : this.copy;
-    this.engine.putFile(this.file.name, bytes, modified);
+    this.state.putFile(this.file.name, bytes, modified);
   }
 
   save() {
@@ -319,7 +318,7 @@ export class EditorWindow {
   async writeBack() {
     const name = this.file.name;
     try {
-      const bytes = this.engine.fileBytes(name);
+      const bytes = this.state.fileBytes(name);
       const how = await this.file.write(bytes);
       // A file written in place is read again before the next action; a download is this copy.
       if (how === 'download') this.copy = { bytes, modified: Date.now() };
