@@ -555,8 +555,10 @@ for (const [name, options, outcome] of [
         check(box.text[0] === 'Saved!' && box.text[1].includes(`downloaded as "${chosen}"`) && inFile.equals(plainNes) &&
           downloaded.length === 1 && downloaded[0].name === chosen && downloaded[0].bytes.equals(native), seen);
       }
-      // A failed write leaves no copy of the browser's beside the file.
+      // A failed write leaves no copy of the browser's beside the file, and no undo of a save
+      // that never reached it.
       check((await evaluate(() => window.offered.open)) === 0, "the browser's copy of the file was left beside it");
+      check((await undoOffered('Nes1')) === saves, `Undo Save was ${saves ? 'not ' : ''}offered after ${JSON.stringify(box.text[0])}`);
     } finally {
       await restoreBrowser();
     }

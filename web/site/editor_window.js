@@ -325,8 +325,10 @@ export class EditorWindow {
       return how;
     } catch (error) {
       // The engine's copy no longer matches the file: the file as it is now stands, and the undo
-      // of a save that never reached it is not offered.
+      // of a save that never reached it is not offered (checked against that file, it is refused,
+      // writes nothing and is forgotten).
       await this.refresh().catch(() => {});
+      this.state.undoSave();
       await this.showFailure(`Could not write to "${name}": ${error.message}`);
       return null;
     }
