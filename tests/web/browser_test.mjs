@@ -242,8 +242,8 @@ async function pressCheat(cheat, armed) {
 }
 
 // Walks the editor's tab order from its first control by keyboard, typing a digit into each field
-// box, arming each cheat and choosing the list's first entry, round to the first control again;
-// gives the edits as edit_state takes them.
+// box, arming each cheat and choosing the list's first entry, round to the first control again
+// (and Shift+Tab back to the last); gives the edits as edit_state takes them.
 async function editByKeyboard(id, description) {
   await evaluate((editor) => { const e = window.korvalla.editors.get(editor); e.control(e.layout.tabOrder[0]).focus(); }, id);
   const edits = [];
@@ -268,8 +268,12 @@ async function editByKeyboard(id, description) {
     }
     await browser.keys('Tab');
   }
+  const [first, last] = [description.layout.tabOrder[0], description.layout.tabOrder.at(-1)];
   const round = await focusedControl();
-  check(round && round.control === description.layout.tabOrder[0], `Tab from the last control reached ${JSON.stringify(round)}, not ${description.layout.tabOrder[0]}`);
+  check(round && round.control === first, `Tab from the last control reached ${JSON.stringify(round)}, not ${first}`);
+  await browser.keys('Shift+Tab');
+  const back = await focusedControl();
+  check(back && back.control === last, `Shift+Tab from the first control reached ${JSON.stringify(back)}, not ${last}`);
   return edits;
 }
 
