@@ -519,6 +519,32 @@ cases.push(['an editor opened by keyboard takes the focus', async () => {
   }
 }]);
 
+// A name with a character that would reorder, hide or break it shows that character as its code in
+// the boxes, as on the desktop, so that two names never look alike; the download keeps the name.
+cases.push(['a name that would reorder or break shows its codes', async () => {
+  const reordered = 'quick\u202Eetats.ss0';
+  const shown = 'quick<U+202E>etats.ss0';
+  await openEditor('Nes1');
+  await dropFile('Nes1', reordered, plainNes);
+  await waitFor('the load', () => loaded('Nes1'));
+  await watchDownloads();
+  await browser.keys('Control+s');
+  const saved = await answerBox('Saved!');
+  const downloaded = await downloads();
+  check(saved.text[1].startsWith(`${shown}\n`) && saved.text[1].includes(`downloaded as "${shown}"`) && !saved.text[1].includes('\u202E'),
+    `the box said ${JSON.stringify(saved.text)}`);
+  check(downloaded.length === 1 && downloaded[0].name === reordered, `the save downloaded ${JSON.stringify(downloaded.map((d) => d.name))}`);
+  const broken = 'line\u2028break.fc0';
+  const damaged = readFileSync(join(fixtures, 'fceux.fc0')).subarray(0, 400);
+  await dropFile('Nes1', broken, damaged);
+  const refusal = await answerBox('refusal');
+  const native = nativeEdit('Nes1', broken, damaged, []);
+  const expected = native.message.replaceAll('\u2028', '<U+2028>');
+  check(native.status === 1 && native.message.includes(broken) && refusal.text[0] === expected,
+    `the box said ${JSON.stringify(refusal.text)}, not ${JSON.stringify(expected)}`);
+  await exitEditors();
+}]);
+
 // A file chosen by Ctrl+O where the browser has the File System Access API: written in place
 // where its handle can write, else downloaded; a write that fails says why, and never "Saved!".
 const chosen = 'chosen.ss0';

@@ -1,6 +1,6 @@
 // One editor window, built from its game's table and its window's layout as the desktop builds it,
 // over the engine's editor state for that game.
-import { showBox } from './boxes.js';
+import { showBox, shownText } from './boxes.js';
 import { chooseFile, droppedFile } from './files.js';
 import { MenuBar } from './menus.js';
 import { WindowFrame } from './window_frame.js';
@@ -337,9 +337,10 @@ export class EditorWindow {
   // The file's name and, for an emulator's state, its format; for a download, where it went.
   savedFileText(how) {
     const format = this.state.format();
-    let text = format ? `${this.file.name}\n(${format} save state)` : this.file.name;
+    const name = shownText(this.file.name);
+    let text = format ? `${name}\n(${format} save state)` : name;
     if (how === 'download')
-      text += `\nThis browser cannot write into the file itself: the result was downloaded as "${this.file.name}".`;
+      text += `\nThis browser cannot write into the file itself: the result was downloaded as "${name}".`;
     return text;
   }
 
@@ -348,6 +349,6 @@ export class EditorWindow {
   }
 
   showFailure(message) {
-    return showBox({ title: this.game.caption, text: message, icon: 'critical' });
+    return showBox({ title: this.game.caption, text: shownText(message), icon: 'critical' });
   }
 }
