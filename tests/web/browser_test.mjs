@@ -172,24 +172,32 @@ const downloads = () => evaluate(() => Promise.all(window.downloads))
 
 // The next Ctrl+O chooses `name` through the File System Access API, here a test double of it:
 // its handle keeps the bytes last written (taken on close, as the browser does), and counts the
-// writables neither closed nor aborted, each a copy the browser keeps beside the file. `writable:
-// false` gives a handle without createWritable; `fails` makes one step throw: "choice" (the
-// chooser closed without one), "read", "permission" (refused), "write", "close", or "download"
-// (no download link can be made).
-async function offerFile(name, bytes, { writable = true, fails = null } = {}) {
-  await evaluate((file, data, canWrite, failing) => {
+// writables neither closed nor aborted, each a copy the browser keeps beside the file, and the
+// reads and permission prompts. `writable: false` gives a handle without createWritable; `held`
+// keeps each prompt up until `window.offered.release()`; `fails` makes one step throw: "choice"
+// (the chooser closed without one), "read", "permission" (refused), "write", "close", or
+// "download" (no download link can be made).
+async function offerFile(name, bytes, { writable = true, held = false, fails = null } = {}) {
+  await evaluate((file, data, canWrite, holding, failing) => {
     const full = () => new DOMException('There is not enough space on the disk.', 'QuotaExceededError');
-    const offered = { bytes: Uint8Array.from(atob(data), (c) => c.charCodeAt(0)), modified: Date.now(), open: 0 };
+    const waiting = [];
+    const offered = { bytes: Uint8Array.from(atob(data), (c) => c.charCodeAt(0)), modified: Date.now(), open: 0, reads: 0, prompts: 0,
+      release: () => waiting.splice(0).forEach((answer) => answer()) };
     const handle = {
       kind: 'file',
       name: file,
       async getFile() {
+        offered.reads += 1;
         if (failing === 'read') throw new DOMException('The file could not be read.', 'NotReadableError');
         return new File([offered.bytes], file, { lastModified: offered.modified });
       },
     };
     if (canWrite) {
-      handle.requestPermission = async () => (failing === 'permission' ? 'denied' : 'granted');
+      handle.requestPermission = async () => {
+        offered.prompts += 1;
+        if (holding) await new Promise((answer) => waiting.push(answer));
+        return failing === 'permission' ? 'denied' : 'granted';
+      };
       handle.createWritable = async () => {
         let written = new Uint8Array(0);
         offered.open += 1;
@@ -215,7 +223,7 @@ async function offerFile(name, bytes, { writable = true, fails = null } = {}) {
       return [handle];
     };
     if (failing === 'download') URL.createObjectURL = () => { throw full(); };
-  }, name, base64(bytes), writable, fails);
+  }, name, base64(bytes), writable, held, fails);
 }
 const offeredBytes = () => evaluate(() => {
   const { bytes } = window.offered;
@@ -437,6 +445,9 @@ for (const editor of editors) {
 for (const [keys, value, save] of [
   [['End', 'Backspace'], '25', ' '],
   [['End', '5'], '255', 'Control+s'],
+  [['End', 'ArrowLeft', 'Backspace'], '25', ' '],
+  [['End', 'Shift+ArrowLeft', '0'], '255', 'Control+s'],
+  [['End', 'Shift+ArrowLeft', 'Shift+ArrowLeft', '9'], '255', 'Control+s'],
   [['Control+a', '1', '2'], '1', 'Meta+s'],
   [['Control+a', 'x'], 'x', ' '],
   [['Control+a', 'Backspace'], '', 'Control+s'],
@@ -595,6 +606,59 @@ for (const [name, options, outcome] of [
     await exitEditors();
   }]);
 }
+
+// Ctrl+S again while the browser's prompt for the first save is up does nothing: one read of the
+// file, one prompt, one write and one Saved! box.
+cases.push(['a second save while the prompt is up does nothing', async () => {
+  await openEditor('Nes1');
+  await offerFile(chosen, plainNes, { held: true });
+  try {
+    await browser.keys('Control+o');
+    await waitFor('the load', () => loaded('Nes1'));
+    await evaluate(() => window.korvalla.editors.get('Nes1').control('Text1').focus());
+    await browser.keys('Control+a', '7', 'Control+s');
+    await waitFor('the prompt', () => evaluate(() => window.offered.prompts === 1));
+    const reads = await evaluate(() => window.offered.reads);
+    await browser.keys('Control+s');
+    const again = await evaluate(() => ({ reads: window.offered.reads, prompts: window.offered.prompts }));
+    await evaluate(() => window.offered.release());
+    const box = await answerBox('Saved!');
+    check(box.text[0] === 'Saved!' && again.reads === reads && again.prompts === 1,
+      `the box said ${JSON.stringify(box.text)}; the second Ctrl+S read the file ${again.reads - reads} times more`);
+    const after = await actionEnd('Nes1');
+    check(!after, `another box followed: ${JSON.stringify(after)}`);
+    check((await offeredBytes()).equals(nativeEdit('Nes1', chosen, plainNes, ['Text1=7']).bytes), 'the file holds other bytes than the native engine writes');
+  } finally {
+    await restoreBrowser();
+  }
+  await exitEditors();
+}]);
+
+// A large file dropped on another editor, for which the engine takes more memory, leaves this
+// editor's copy of its download whole: the undo still puts back the file as loaded.
+cases.push(['a large file in another editor leaves a download whole', async () => {
+  await openEditor('Nes1');
+  await dropFile('Nes1', states[0].name, states[0].bytes);
+  await waitFor('the load', () => loaded('Nes1'));
+  await browser.keys('Control+a', '5', 'Control+s');
+  await answerBox('Saved!');
+  await openEditor('Nes2');
+  await evaluate(() => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([new Uint8Array(48 << 20)], 'large.ss0'));
+    const target = document.querySelector('[data-editor="Nes2"] .client');
+    for (const type of ['dragover', 'drop']) target.dispatchEvent(new DragEvent(type, { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  });
+  await waitFor('the large load', () => loaded('Nes2'), 30);
+  await watchDownloads();
+  await evaluate(() => window.korvalla.editors.get('Nes1').control('Text1').focus());
+  await browser.keys('Alt+f', 'u');
+  const undone = await answerBox('undo');
+  const downloaded = await downloads();
+  check(undone.text[0] === 'The last save was undone.' && downloaded.length === 1 && downloaded[0].bytes.equals(states[0].bytes),
+    `the undo said ${JSON.stringify(undone.text)} and downloaded ${JSON.stringify(downloaded.map((d) => d.bytes.length))} bytes`);
+  await exitEditors();
+}]);
 
 // A load cancelled in the chooser forgets the file loaded before: Save! then writes nothing and
 // says nothing, and Undo Save is not offered.
