@@ -95,8 +95,9 @@ async function openEditor(id) {
 }
 // Drops files ([name, bytes]...) on the editor's window, as from a file manager; gives how the
 // window took the drag: { taken, effect }. (A page's own DataTransfer keeps no drop effect: the one
-// the window sets is kept here.)
-const dropFiles = (id, files) => evaluate((editor, list) => {
+// the window sets is kept here.) `handle`, where the browser gives the drop's handles: "folder"
+// (the drop is a folder's), or "offered" (offerFile's handle).
+const dropFiles = (id, files, handle = null) => evaluate((editor, list, given) => {
   const transfer = new DataTransfer();
   for (const [file, data] of list)
     transfer.items.add(new File([Uint8Array.from(atob(data), (c) => c.charCodeAt(0))], file, { type: 'application/octet-stream' }));
@@ -106,9 +107,21 @@ const dropFiles = (id, files) => evaluate((editor, list) => {
   const over = new DragEvent('dragover', { dataTransfer: transfer, bubbles: true, cancelable: true });
   target.dispatchEvent(over);
   const taken = { taken: over.defaultPrevented, effect };
-  target.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  const browserHandle = Object.getOwnPropertyDescriptor(DataTransferItem.prototype, 'getAsFileSystemHandle');
+  if (given) {
+    DataTransferItem.prototype.getAsFileSystemHandle = async function handle() {
+      return given === 'folder' ? { kind: 'directory', name: this.getAsFile().name } : window.offeredHandle;
+    };
+  }
+  // The page asks for the handles while it handles the drop.
+  try {
+    target.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  } finally {
+    if (browserHandle) Object.defineProperty(DataTransferItem.prototype, 'getAsFileSystemHandle', browserHandle);
+    else delete DataTransferItem.prototype.getAsFileSystemHandle;
+  }
   return taken;
-}, id, files.map(([name, bytes]) => [name, base64(bytes)]));
+}, id, files.map(([name, bytes]) => [name, base64(bytes)]), handle);
 // One file, which the window takes as a copy: a file manager told it was moved would delete it.
 async function dropFile(id, name, bytes) {
   const { taken, effect } = await dropFiles(id, [[name, bytes]]);
@@ -218,6 +231,7 @@ async function offerFile(name, bytes, { writable = true, held = false, fails = n
     }
     window.originals ||= { picker: window.showOpenFilePicker, objectURL: URL.createObjectURL };
     window.offered = offered;
+    window.offeredHandle = handle;
     window.showOpenFilePicker = async () => {
       if (failing === 'choice') throw new DOMException('The user aborted a request.', 'AbortError');
       return [handle];
@@ -480,21 +494,27 @@ for (const [keys, value, save] of [
   }]);
 }
 
-// A drop of two files loads neither, and the file loaded before stays, as on the desktop.
-cases.push(['a drop of two files loads neither', async () => {
-  await openEditor('Nes2');
-  await dropFile('Nes2', states[0].name, states[0].bytes);
-  await waitFor('the first load', () => loaded('Nes2'));
-  const before = await fieldValues('Nes2');
-  const other = states.find((s) => s.name === 'fceux.fc0').bytes;
-  await dropFiles('Nes2', [['one.fc0', other], ['two.fc0', other]]);
-  const box = await actionEnd('Nes2');
-  check(!box, `the drop said ${JSON.stringify(box)}`);
-  const current = await evaluate(() => window.korvalla.editors.get('Nes2').file?.name);
-  const after = await fieldValues('Nes2');
-  check(current === states[0].name && after.join() === before.join(), `the drop left ${current} showing ${JSON.stringify(after)}`);
-  await exitEditors();
-}]);
+// A drop of two files, or of a folder, loads nothing, and the file loaded before stays, as on the
+// desktop.
+const fceuxBytes = states.find((s) => s.name === 'fceux.fc0').bytes;
+for (const [name, files, handle] of [
+  ['a drop of two files loads neither', [['one.fc0', fceuxBytes], ['two.fc0', fceuxBytes]], null],
+  ['a dropped folder loads nothing', [['saves', new Uint8Array(0)]], 'folder'],
+]) {
+  cases.push([name, async () => {
+    await openEditor('Nes2');
+    await dropFile('Nes2', states[0].name, states[0].bytes);
+    await waitFor('the first load', () => loaded('Nes2'));
+    const before = await fieldValues('Nes2');
+    await dropFiles('Nes2', files, handle);
+    const box = await actionEnd('Nes2');
+    check(!box, `the drop said ${JSON.stringify(box)}`);
+    const current = await evaluate(() => window.korvalla.editors.get('Nes2').file?.name);
+    const after = await fieldValues('Nes2');
+    check(current === states[0].name && after.join() === before.join(), `the drop left ${current} showing ${JSON.stringify(after)}`);
+    await exitEditors();
+  }]);
+}
 
 // Help! (Alt+F, Right along the menu bar, Enter) shows the game's plea, titled with the program's
 // name, and the focus comes back to the box it left.
@@ -511,6 +531,15 @@ for (const id of ['Nes1', 'Snes1']) {
     await exitEditors();
   }]);
 }
+
+// The main window's Notes (Alt+F, then Left along the menu bar, round to its end, Enter) say what
+// the program is for, titled with its name.
+cases.push(["the main window's Notes say what the program is for", async () => {
+  await browser.keys('Alt+f', 'ArrowLeft', 'Enter');
+  const box = await answerBox('Notes');
+  check(box.title === 'Korvalla Editor' && box.icon === 'none' && box.text.length === 1 &&
+    box.text[0] === 'This program is for Nesticle and Zsnes Save States.\r\n', `the box was ${JSON.stringify(box)}`);
+}]);
 
 // Each editor opened from the main window's Editors menu by keyboard takes the focus at its first
 // control, so that the next keys go to it.
@@ -606,6 +635,25 @@ for (const [name, options, outcome] of [
     await exitEditors();
   }]);
 }
+
+// Where the browser gives a dropped file's handle, the file is written in place, as a chosen one is.
+cases.push(['a file dropped with its handle is saved in place', async () => {
+  await openEditor('Nes1');
+  await watchDownloads();
+  await offerFile(chosen, plainNes);
+  try {
+    await dropFiles('Nes1', [[chosen, plainNes]], 'offered');
+    await waitFor('the load', () => loaded('Nes1'));
+    await browser.keys('Control+a', '7', 'Control+s');
+    const box = await answerBox('Saved!');
+    const inFile = await offeredBytes();
+    check(box.text[0] === 'Saved!' && !box.text[1].includes('downloaded') && !(await downloads()).length &&
+      inFile.equals(nativeEdit('Nes1', chosen, plainNes, ['Text1=7']).bytes), `the box said ${JSON.stringify(box.text)}, and the file was not written`);
+  } finally {
+    await restoreBrowser();
+  }
+  await exitEditors();
+}]);
 
 // Ctrl+S again while the browser's prompt for the first save is up does nothing: one read of the
 // file, one prompt, one write and one Saved! box.
