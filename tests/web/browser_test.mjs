@@ -453,6 +453,30 @@ for (const editor of editors) {
   }]);
 }
 
+// The list's choice, made by keyboard, stays through the load of another file, as on the desktop,
+// and its save writes it.
+cases.push(["Nes4's list keeps its choice through a load", async () => {
+  const nes4 = editors.find((e) => e.id === 'Nes4');
+  const { control, entries } = nes4.choice;
+  await openEditor('Nes4');
+  await dropFile('Nes4', states[0].name, states[0].bytes);
+  await waitFor('the first load', () => loaded('Nes4'));
+  await evaluate((list) => window.korvalla.editors.get('Nes4').control(list).focus(), control);
+  await browser.keys('ArrowDown', 'ArrowDown', 'ArrowDown');
+  const state = states.find((s) => s.name === 'fceux.fc0');
+  await dropFile('Nes4', state.name, state.bytes);
+  await waitFor('the second load', () => evaluate(() => window.korvalla.editors.get('Nes4').file?.name === 'fceux.fc0'));
+  const shown = await evaluate((list) => window.korvalla.editors.get('Nes4').control(list).value, control);
+  check(shown === entries[2], `the list shows "${shown}", not "${entries[2]}"`);
+  await watchDownloads();
+  await browser.keys('Control+s');
+  await answerBox('Saved!');
+  const [download] = await downloads();
+  check(download && download.bytes.equals(nativeEdit('Nes4', state.name, state.bytes, [`${control}=${entries[2]}`]).bytes),
+    'the save wrote other bytes than the native engine with the choice');
+  await exitEditors();
+}]);
+
 // A box takes one typed digit: a value is typed over or shortened, never lengthened; a box that
 // holds no number from 0 to 255 keeps Save! from writing anything, in the native engine's words.
 // Save! by its button (Space), Ctrl+S, or Cmd+S as on a Mac.
