@@ -21,7 +21,7 @@ test: web
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	cmake -S . -B $(BUILD)-clang -DCMAKE_CXX_COMPILER=clang++ -DKORVALLA_TESTS=ON -DKORVALLA_BENCH=OFF
-	cmake --build $(BUILD)-clang -j $(JOBS) --target korvalla-editor engine_tests fault_tests linux_fault_tests allocation_tests live_tests
+	cmake --build $(BUILD)-clang -j $(JOBS) --target korvalla-editor engine_tests editors_tests fault_tests linux_fault_tests allocation_tests live_tests
 	ctest --test-dir $(BUILD)-clang --output-on-failure -j $(JOBS) -L engine
 
 # `make test` in a bare Debian 12 (debootstrap's minbase with make and git) that holds a clone of

@@ -24,7 +24,11 @@ int main(int argc, char** argv)
     try {
         RunningGame game = RunningGame::find(argv[1], *definition.console, definition.caption);
         EditorState state(definition);
-        state.useStore(std::make_unique<LiveStore>(game), LiveStore::fieldTexts(definition, game));
+        const Outcome connected = state.useStore(std::make_unique<LiveStore>(game));
+        if (connected.kind != Outcome::Kind::Done) {
+            std::fprintf(stderr, "%s\n", connected.message.c_str());
+            return 1;
+        }
         for (std::size_t i = 0; i < definition.cheats.size(); ++i)
             state.toggle(i);
         std::vector<double> times;

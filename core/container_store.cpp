@@ -1,6 +1,5 @@
 #include "core/container_store.h"
 
-#include "core/field_text.h"
 #include "core/file_replacement.h"
 #include "core/save_state_file.h"
 #include "core/store_messages.h"
@@ -21,9 +20,9 @@ std::size_t workRamIndex(const ContainerState& state, const Console& console, Of
     return *index;
 }
 
-}  // namespace
-
-ContainerState ContainerStore::decodeFor(const EditorDefinition& definition, std::vector<Byte> file)
+// The container in `file`, decoded for the game; throws FormatError where it is none of its
+// console's.
+ContainerState decodeFor(const EditorDefinition& definition, std::vector<Byte> file)
 {
     ContainerState state = decodeContainer(std::move(file));
     const Console* console = definition.console;
@@ -36,19 +35,30 @@ ContainerState ContainerStore::decodeFor(const EditorDefinition& definition, std
     return state;
 }
 
-std::vector<std::string> ContainerStore::fieldTexts(const EditorDefinition& definition, ContainerState& state)
+}  // namespace
+
+ContainerStore::ContainerStore(const EditorDefinition& definition, std::string path, std::vector<Byte> file)
+    : definition_(&definition), path_(std::move(path))
 {
-    std::vector<std::string> texts;
-    for (const ByteField& field : definition.fields)
-        texts.push_back(byteToText(state.workRam()[workRamIndex(state, *definition.console, field.offset)]));
-    return texts;
+    std::vector<Byte> bytes = file;
+    ContainerState state = decodeFor(definition, std::move(file));
+    format_ = state.format;
+    known_ = KnownContainer{std::move(bytes), std::move(state)};
 }
 
-ContainerStore::ContainerStore(const EditorDefinition& definition, std::string path, std::vector<Byte> file,
-                               ContainerState state)
-    : definition_(&definition), path_(std::move(path)), format_(state.format),
-      known_(KnownContainer{std::move(file), std::move(state)})
+// Right after the load, the known content is the file as the load read it.
+std::vector<Byte> ContainerStore::read(const std::vector<ByteField>& fields)
 {
+    try {
+        ContainerState& state = known_->state;
+        std::vector<Byte> bytes;
+        bytes.reserve(fields.size());
+        for (const ByteField& field : fields)
+            bytes.push_back(state.workRam()[workRamIndex(state, *definition_->console, field.offset)]);
+        return bytes;
+    } catch (const FormatError& error) {
+        throw SourceError(quoted(path_) + " " + error.what() + ".");
+    }
 }
 
 // A container is rewritten whole, in one step, so a save that fails writes nothing at all. The
@@ -60,12 +70,8 @@ Outcome ContainerStore::save(const WriteGroups& groups)
     try {
         SaveStateFile file = SaveStateFile::openExisting(path_);
         const FileIdentity read = file.requireRegularFile();
-        // A new file takes the place of one name; the others would keep the old state.
         if (read.links > 1)
-            return {Outcome::Kind::Failed, quoted(path_) + " has " + std::to_string(read.links) +
-                                               " names (hard links), and a save puts a new file in the place of "
-                                               "one of them, which would leave the others with the old state." +
-                                               nothing};
+            return {Outcome::Kind::Failed, hasOtherNames(path_, read.links, "a save", "old state") + nothing};
         if (read.length > largestContainerFile)
             return {Outcome::Kind::Failed, tooLongForAState(path_, read.length) + nothing};
         std::vector<Byte> before = file.readAll();
@@ -130,6 +136,11 @@ Outcome ContainerStore::undo()
             lastRewrite_.reset();
             return refused;
         }
+        // As for a save: a name given to the state since would keep the saved state. The undo stays
+        // on offer for when the state has one name again.
+        if (identity->links > 1)
+            return {Outcome::Kind::Failed,
+                    hasOtherNames(path_, identity->links, "an undo", "saved state") + " The save was not undone."};
         replaceFile(path_, record.before, ReadFile{*identity, now});
     } catch (const SaveStateError& error) {
         if (!error.fileMayHaveChanged())

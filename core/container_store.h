@@ -10,18 +10,17 @@
 namespace korvalla {
 
 // An emulator's state, rewritten whole in one step, so that a save that fails writes nothing at
-// all. Its undo puts the file before the save back, byte for byte, unless the file changed since.
+// all. Its undo puts the file before the save back, byte for byte, unless the file changed since or
+// has more than one name.
 class ContainerStore final : public StateStore {
 public:
-    // The container in `file`, decoded for the game; throws FormatError where it is none of its
-    // console's.
-    static ContainerState decodeFor(const EditorDefinition& definition, std::vector<Byte> file);
-    // The field texts that the decoded state holds.
-    static std::vector<std::string> fieldTexts(const EditorDefinition& definition, ContainerState& state);
+    // The container that a load read whole from `path`, decoded for the game; throws FormatError
+    // where it is none of its console's.
+    ContainerStore(const EditorDefinition& definition, std::string path, std::vector<Byte> file);
 
-    ContainerStore(const EditorDefinition& definition, std::string path, std::vector<Byte> file, ContainerState state);
-
-    const std::string& format() const override { return format_; }
+    std::vector<Byte> read(const std::vector<ByteField>& fields) override;
+    bool canReadAgain() const override { return false; }
+    SourceDescription description() const override { return {path_, format_, false}; }
     Outcome save(const WriteGroups& groups) override;
     bool canUndo() const override { return lastRewrite_.has_value(); }
     Outcome undo() override;

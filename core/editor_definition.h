@@ -38,7 +38,6 @@ constexpr FillRun ascending(Offset first, std::size_t count)
 
 struct ByteField {
     std::string label;
-    std::string control;
     Offset offset;
 };
 
@@ -47,7 +46,6 @@ struct CheatToggle {
     using WriteGroup = std::vector<FillRun>;
 
     std::string name;
-    std::string control;
     std::vector<WriteGroup> groups;
 };
 
@@ -57,7 +55,6 @@ struct ChoiceField {
         Byte value;
     };
 
-    std::string control;
     Offset offset;
     std::vector<Entry> entries;
 };

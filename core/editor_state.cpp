@@ -1,104 +1,101 @@
 #include "core/editor_state.h"
 
-#include "core/container_store.h"
-#include "core/plain_store.h"
-#include "core/store_messages.h"
+#include "core/field_text.h"
 
-#include <new>
 #include <utility>
 
 namespace korvalla {
 
 EditorState::EditorState(const EditorDefinition& definition)
     : definition_(&definition),
-      fieldTexts_(definition.fields.size())
+      fieldTexts_(definition.fields.size()),
+      armed_(definition.cheats.size(), false),
+      savedBytes_(definition.fields.size())
 {
-    for (const CheatToggle& cheat : definition.cheats)
-        cheatCaptions_.push_back(cheat.name);
 }
 
-const std::string& EditorState::format() const
+std::string_view EditorState::cheatCaption(std::size_t cheat) const
 {
-    return store_ ? store_->format() : plainFormat;
+    return armed_.at(cheat) ? ArmedMarker : std::string_view(definition_->cheats[cheat].name);
+}
+
+SourceDescription EditorState::description() const
+{
+    return store_ ? store_->description() : SourceDescription{};
+}
+
+std::string EditorState::currentPath() const
+{
+    SourceDescription source = description();
+    return source.runningGame ? std::string() : std::move(source.name);
+}
+
+std::string EditorState::format() const
+{
+    return description().format;
 }
 
 Outcome EditorState::load(const std::string& name, MissingFile missing)
 {
-    currentPath_.clear();
     store_.reset();
     if (name.empty())
         return {Outcome::Kind::Skipped, {}};
     try {
-        std::vector<std::string> texts;
-        SaveStateFile file = openToLoad(name, missing);
-        const FileIdentity identity = file.requireRegularFile();
-        if (isContainer(file.readStart())) {
-            if (identity.length > largestContainerFile)
-                return {Outcome::Kind::Failed, tooLongForAState(name, identity.length)};
-            std::vector<Byte> bytes = file.readAll();
-            file.close();
-            return loadContainer(std::move(bytes), name);
-        }
-        for (const ByteField& field : definition_->fields)
-            texts.push_back(byteToText(file.readByte(field.offset)));
-        file.close();
-        fieldTexts_ = std::move(texts);
-        currentPath_ = name;
-        store_ = std::make_unique<PlainStore>(name, identity);
-        return {Outcome::Kind::Done, {}};
-    } catch (const SaveStateError& error) {
+        return useStore(openFileStore(*definition_, name, missing));
+    } catch (const SourceError& error) {
         return {Outcome::Kind::Failed, error.what()};
-    } catch (const std::bad_alloc&) {
-        return {Outcome::Kind::Failed, quoted(name) + " needs more memory to be read than there is."};
     }
 }
 
-// A file that may only be read (no write permission, the read-only attribute, a read-only disk)
-// still loads, so that its values can be looked at; its saves then say why they write nothing.
-SaveStateFile EditorState::openToLoad(const std::string& name, MissingFile missing)
+Outcome EditorState::useStore(std::unique_ptr<StateStore> store)
 {
-    try {
-        return missing == MissingFile::Create ? SaveStateFile::open(name) : SaveStateFile::openExisting(name);
-    } catch (const SaveStateError& error) {
-        if (!error.writingRefused())
-            throw;
-        try {
-            return SaveStateFile::openToRead(name);
-        } catch (const SaveStateError&) {
-            throw error;
-        }
-    }
+    const Outcome read = readFields(*store);
+    if (read.kind == Outcome::Kind::Done)
+        store_ = std::move(store);
+    return read;
 }
 
-Outcome EditorState::loadContainer(std::vector<Byte> file, const std::string& name)
+Outcome EditorState::readAgain()
+{
+    if (!canReadAgain())
+        return {Outcome::Kind::Skipped, {}};
+    return readFields(*store_);
+}
+
+// Every source's fields come in through here, whatever holds them.
+Outcome EditorState::readFields(StateStore& store)
 {
     try {
-        std::vector<Byte> bytes = file;
-        ContainerState state = ContainerStore::decodeFor(*definition_, std::move(file));
-        fieldTexts_ = ContainerStore::fieldTexts(*definition_, state);
-        currentPath_ = name;
-        store_ = std::make_unique<ContainerStore>(*definition_, name, std::move(bytes), std::move(state));
+        const std::vector<Byte> bytes = store.read(definition_->fields);
+        std::vector<std::string> texts;
+        for (const Byte byte : bytes)
+            texts.push_back(byteToText(byte));
+        fieldTexts_ = std::move(texts);
         return {Outcome::Kind::Done, {}};
-    } catch (const FormatError& error) {
-        return {Outcome::Kind::Failed, quoted(name) + " " + error.what() + "."};
+    } catch (const SourceError& error) {
+        return {Outcome::Kind::Failed, error.what()};
     }
 }
 
-void EditorState::useStore(std::unique_ptr<StateStore> store, std::vector<std::string> fieldTexts)
+std::string EditorState::title() const
 {
-    currentPath_.clear();
-    fieldTexts_ = std::move(fieldTexts);
-    store_ = std::move(store);
+    const SourceDescription source = description();
+    return source.runningGame ? definition_->caption + " - " + source.name : definition_->caption;
+}
+
+std::string EditorState::savedText(const std::string& shownPath) const
+{
+    const SourceDescription source = description();
+    if (source.runningGame)
+        return source.name + "\n(the running game)";
+    if (source.format.empty())
+        return shownPath;
+    return shownPath + "\n(" + source.format + " save state)";
 }
 
 void EditorState::toggle(std::size_t cheat)
 {
-    std::string& caption = cheatCaptions_.at(cheat);
-    const std::string& name = definition_->cheats.at(cheat).name;
-    if (caption == name)
-        caption = ArmedMarker;
-    else if (caption == ArmedMarker)
-        caption = name;
+    armed_.at(cheat) = !armed_.at(cheat);
 }
 
 void EditorState::choose(std::string text)
@@ -112,17 +109,16 @@ void EditorState::choose(std::string text)
     if (!store_)
         return {Outcome::Kind::Skipped, {}};
 
-    // The texts are read again where they are written; checking them here keeps a bad one from
-    // failing the save part-way.
+    // Every text is read before anything is written, so that a bad one cannot fail the save part-way.
     for (std::size_t i = 0; i < definition_->fields.size(); ++i) {
         try {
-            textToByte(fieldTexts_[i]);
+            savedBytes_[i] = textToByte(fieldTexts_[i]);
         } catch (const ByteTextError& error) {
             return {Outcome::Kind::Failed,
                     definition_->fields[i].label + ": " + error.what() + ". Nothing was saved."};
         }
     }
-    return store_->save(WriteGroups(*definition_, fieldTexts_, cheatCaptions_, chosenText_));
+    return store_->save(WriteGroups(*definition_, savedBytes_, armed_, chosenText_));
 }
 
 Outcome EditorState::undoSave()

@@ -29,4 +29,17 @@ ByteTextError::ByteTextError(std::string_view text)
     return static_cast<Byte>(value);
 }
 
+bool keepsToOneTypedCharacter(std::u16string_view before, std::u16string_view after)
+{
+    if (after.size() <= 1)
+        return true;
+    if (after.size() >= before.size())
+        return false;
+    // A deletion: `after` is `before` with one stretch of characters taken out.
+    std::size_t prefix = 0;
+    while (prefix < after.size() && after[prefix] == before[prefix])
+        ++prefix;
+    return after.substr(prefix) == before.substr(before.size() - (after.size() - prefix));
+}
+
 }  // namespace korvalla

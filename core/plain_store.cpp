@@ -4,8 +4,26 @@
 #include "core/store_messages.h"
 
 #include <algorithm>
+#include <new>
 
 namespace korvalla {
+
+std::vector<Byte> PlainStore::read(const std::vector<ByteField>& fields)
+{
+    try {
+        std::vector<Byte> bytes;
+        bytes.reserve(fields.size());
+        for (const ByteField& field : fields)
+            bytes.push_back(opening_->file.readByte(field.offset));
+        opening_->file.close();
+        opening_.reset();
+        return bytes;
+    } catch (const SaveStateError& error) {
+        throw SourceError(error.what());
+    } catch (const std::bad_alloc&) {
+        throw SourceError(quoted(path_) + " needs more memory to be read than there is.");
+    }
+}
 
 // [[gnu::hot]]: the calls of a plain save sit side by side (see save_state_file.cpp).
 [[gnu::hot]] Outcome PlainStore::save(const WriteGroups& groups)

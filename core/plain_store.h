@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/file_store.h"
 #include "core/save_state_file.h"
 #include "core/state_store.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,10 +17,16 @@ namespace korvalla {
 // part-way stays on offer and puts back the rest when tried again.
 class PlainStore final : public StateStore {
 public:
-    // The file at `path` as the load found it.
-    PlainStore(std::string path, const FileIdentity& loaded) : path_(std::move(path)), known_(loaded) {}
+    // The file that `opening` opened for a load, as the load found it; read() reads the fields
+    // through that opening and closes it.
+    PlainStore(std::unique_ptr<LoadOpening> opening, const FileIdentity& loaded)
+        : path_(opening->path), known_(loaded), opening_(std::move(opening))
+    {
+    }
 
-    const std::string& format() const override { return plainFormat; }
+    std::vector<Byte> read(const std::vector<ByteField>& fields) override;
+    bool canReadAgain() const override { return false; }
+    SourceDescription description() const override { return {path_, {}, false}; }
     Outcome save(const WriteGroups& groups) override;
     bool canUndo() const override { return lastSave_.has_value(); }
     Outcome undo() override;
@@ -47,6 +55,7 @@ private:
 
     std::string path_;
     FileIdentity known_;  // the file as the load or the last save left it
+    std::unique_ptr<LoadOpening> opening_;  // until the load has read the fields
     std::optional<SaveRecord> lastSave_;
     std::vector<ReplacedByte> recordSpace_;  // empty; the memory of a record dropped before
 };

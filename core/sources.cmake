@@ -19,6 +19,7 @@ set(KORVALLA_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/formats/retroarch_state.cpp
   ${CMAKE_CURRENT_LIST_DIR}/plain_store.cpp
   ${CMAKE_CURRENT_LIST_DIR}/container_store.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/file_store.cpp
   ${CMAKE_CURRENT_LIST_DIR}/editor_state.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../games/nes_editors.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../games/snes_editors.cpp

@@ -19,6 +19,14 @@ inline std::string tooLongForAState(const std::string& path, std::uint64_t lengt
     return quoted(path) + " is larger than any emulator's save state (" + std::to_string(length) + " bytes).";
 }
 
+// A new file takes the place of one name of a state; its other names would keep what it held.
+inline std::string hasOtherNames(const std::string& path, std::uint64_t links, const std::string& action,
+                                 const std::string& kept)
+{
+    return quoted(path) + " has " + std::to_string(links) + " names (hard links), and " + action +
+           " puts a new file in the place of one of them, which would leave the others with the " + kept + ".";
+}
+
 inline std::string changedSince(const std::string& path)
 {
     return "Could not undo the save into " + quoted(path) +

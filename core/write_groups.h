@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/editor_definition.h"
-#include "core/field_text.h"
 
 #include <algorithm>
 #include <string>
@@ -10,13 +9,13 @@
 namespace korvalla {
 
 // The writes of one save, in the order every editor makes them: each group of each armed cheat,
-// the chosen entry of the list, then the fields. A view of the editor's state; its field texts
-// are checked before a save runs through it.
+// the chosen entry of the list, then the fields. A view of the editor's state: which cheats are
+// armed, the list's choice, and each field's byte as the save read it from the field's text.
 class WriteGroups {
 public:
-    WriteGroups(const EditorDefinition& definition, const std::vector<std::string>& fieldTexts,
-                const std::vector<std::string>& cheatCaptions, const std::string& chosenText)
-        : definition_(definition), fieldTexts_(fieldTexts), cheatCaptions_(cheatCaptions), chosenText_(chosenText)
+    WriteGroups(const EditorDefinition& definition, const std::vector<Byte>& fieldBytes,
+                const std::vector<bool>& armed, const std::string& chosenText)
+        : definition_(definition), fieldBytes_(fieldBytes), armed_(armed), chosenText_(chosenText)
     {
     }
 
@@ -26,7 +25,7 @@ public:
     void forEach(OnGroup onGroup) const
     {
         for (std::size_t i = 0; i < definition_.cheats.size(); ++i) {
-            if (cheatCaptions_[i] != ArmedMarker)
+            if (!armed_[i])
                 continue;
             for (const CheatToggle::WriteGroup& group : definition_.cheats[i].groups) {
                 onGroup([&](auto put) {
@@ -44,14 +43,14 @@ public:
         }
         onGroup([&](auto put) {
             for (std::size_t i = 0; i < definition_.fields.size(); ++i)
-                put(definition_.fields[i].offset, textToByte(fieldTexts_[i]));
+                put(definition_.fields[i].offset, fieldBytes_[i]);
         }, true);
     }
 
 private:
     const EditorDefinition& definition_;
-    const std::vector<std::string>& fieldTexts_;
-    const std::vector<std::string>& cheatCaptions_;
+    const std::vector<Byte>& fieldBytes_;
+    const std::vector<bool>& armed_;
     const std::string& chosenText_;
 };
 

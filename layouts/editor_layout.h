@@ -6,8 +6,7 @@
 
 namespace korvalla::ui {
 
-// One control of an editor window. Field boxes, cheat buttons and the choice list are bound to
-// the game's table by their object names; a cheat button shows its cheat's caption.
+// One control of an editor window; a cheat button shows its cheat's caption.
 struct ControlLayout {
     enum class Kind {
         FieldBox,
@@ -42,6 +41,11 @@ struct EditorLayout {
     const char* undoEntry;  // "Undo Save", which the program adds beside the design's entries
     const char* helpEntry;  // shown when the game has a help text
     const char* saveButton;
+    // The controls that show the game's table, by object name: a box for each of its fields and a
+    // button for each of its cheats, in the table's order, and the list of its choice.
+    std::vector<const char*> fieldBoxes{};
+    std::vector<const char*> cheatButtons{};
+    const char* choiceList = nullptr;
     std::vector<ControlLayout> controls;
     std::vector<const char*> tabOrder;  // the first has the focus when the window opens
 };

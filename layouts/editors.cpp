@@ -8,6 +8,21 @@
 
 namespace korvalla::ui {
 
+namespace {
+
+// A window shows its game's table whole: a box for each field, a button for each cheat, and a list
+// exactly where the game has a choice.
+void checkBinding(const EditorDefinition& definition, const EditorLayout& layout)
+{
+    if (layout.fieldBoxes.size() != definition.fields.size()
+        || layout.cheatButtons.size() != definition.cheats.size()
+        || definition.choice.has_value() != (layout.choiceList != nullptr))
+        throw std::invalid_argument("the window of the editor \"" + definition.id
+                                    + "\" has not one control for each field, cheat and choice of its table");
+}
+
+}  // namespace
+
 const std::vector<Editor>& editors()
 {
     static const std::vector<Editor> all = [] {
@@ -22,6 +37,7 @@ const std::vector<Editor>& editors()
             });
             if (layout == layouts.end())
                 throw std::invalid_argument("no window for the editor \"" + definition.id + "\"");
+            checkBinding(definition, **layout);
             joined.push_back({definition, **layout});
         }
         return joined;

@@ -15,7 +15,8 @@ struct Editor {
 };
 
 // Every game's table joined with its window's layout, in the order of the main window's menu: the
-// one place where the two meet.
+// one place where the two meet. Throws std::invalid_argument for a game without a window, or whose
+// window's bound controls (EditorLayout::fieldBoxes, cheatButtons, choiceList) do not match its table.
 const std::vector<Editor>& editors();
 
 // The editor with the id; throws std::invalid_argument for an unknown one.

@@ -24,6 +24,7 @@ const std::vector<EditorLayout>& nesLayouts()
             .fileMenu = "file", .loadEntry = "Menufileload", .exitEntry = "MenuFileExit", .undoEntry = "Menufileundo",
             .helpEntry = "help",
             .saveButton = "Command1",
+            .fieldBoxes = {"Text1"},
             .controls = {
                 {"Command1", K::GraphicalButton, "Save!", {2640, 2640, 855, 375}, 12, {}, grey},
                 {"Text1", K::FieldBox, "", {1920, 720, 255, 285}},
@@ -40,6 +41,8 @@ const std::vector<EditorLayout>& nesLayouts()
             .fileMenu = "Menufile", .loadEntry = "MenuFileload", .exitEntry = "Menufileexit", .undoEntry = "Menufileundo",
             .helpEntry = nullptr,
             .saveButton = "Command1",
+            .fieldBoxes = {"Text1", "Text2", "Text3", "Text4", "Text5"},
+            .cheatButtons = {"Command2"},
             .controls = {
                 {"Text5", K::FieldBox, "", {1920, 1080, 255, 285}, 11.25, systemWindowFrame, red},
                 {"Text4", K::FieldBox, "", {1920, 1440, 255, 285}, 11.25, systemWindowFrame, red},
@@ -65,6 +68,8 @@ const std::vector<EditorLayout>& nesLayouts()
             .fileMenu = "Menufile", .loadEntry = "MenuFileload", .exitEntry = "Menufileexit", .undoEntry = "Menufileundo",
             .helpEntry = nullptr,
             .saveButton = "Command1",
+            .fieldBoxes = {"Text1", "Text2", "Text3", "Text4", "Text5", "Text6", "Text7", "Text8"},
+            .cheatButtons = {"Command2"},
             .controls = {
                 {"Text1", K::FieldBox, "", {1800, 960, 375, 285}, 9.75, systemWindowFrame, red},
                 {"Text5", K::FieldBox, "", {1800, 1320, 375, 285}, 9.75, systemWindowFrame, red},
@@ -97,6 +102,8 @@ const std::vector<EditorLayout>& nesLayouts()
             .fileMenu = "menufile", .loadEntry = "menufileload", .exitEntry = "menufileexit", .undoEntry = "Menufileundo",
             .helpEntry = nullptr,
             .saveButton = "Command1",
+            .cheatButtons = {"Command2", "Command3"},
+            .choiceList = "Combo1",
             .controls = {
                 {"Command2", K::Button, "", {1920, 480, 975, 495}, 11.25},
                 {"Combo1", K::ChoiceList, "Dino", {1680, 1080, 1575, 360}, 9.75, systemActiveBorder},

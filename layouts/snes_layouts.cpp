@@ -23,6 +23,7 @@ const std::vector<EditorLayout>& snesLayouts()
             .fileMenu = "file", .loadEntry = "Menufileload", .exitEntry = "MenuFileExit", .undoEntry = "Menufileundo",
             .helpEntry = "help",
             .saveButton = "Command1",
+            .fieldBoxes = {"Text1"},
             .controls = {
                 {"Text1", K::FieldBox, "", {2280, 600, 255, 285}},
                 {"Command1", K::GraphicalButton, "Save!", {2760, 2640, 855, 375}, 12, {}, grey},
@@ -39,6 +40,9 @@ const std::vector<EditorLayout>& snesLayouts()
             .fileMenu = "MenuFile", .loadEntry = "MenuFileLoad", .exitEntry = "MenuFileExit", .undoEntry = "Menufileundo",
             .helpEntry = nullptr,
             .saveButton = "Command1",
+            .fieldBoxes = {"Text1"},
+            .cheatButtons = {"Command3", "Command4", "Command5", "Command6", "Command7", "Command8", "Command9",
+                             "Command10"},
             .controls = {
                 {"Label2", K::TransparentLabel, "Gold in thousands", {1680, 240, 2175, 255}, 12, {}, red},
                 {"Text1", K::FieldBox, "", {3720, 240, 255, 285}, 11.25, rgb(0x000000), rgb(0x0000FF)},

@@ -106,6 +106,54 @@ TEST_P(ContainerRewriteFaults, LeaveTheUndoRetryableWhenItWroteNothing)
     EXPECT_EQ(readFile(path), old);
 }
 
+// A save that wrote nothing leaves the undo of the save before it on offer; one whose new state is
+// in place leaves none, since the file is no longer the one that save left.
+TEST_P(ContainerRewriteFaults, LeaveTheUndoOfTheSaveBeforeWhereTheyWroteNothing)
+{
+    const RewriteFault& fault = GetParam();
+    ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
+    state.setFieldText(0, "8");
+    takeCalls();
+    failCall(fault.call, fault.nth, EIO);
+    ASSERT_EQ(state.save().kind, Outcome::Kind::Failed);
+    takeCalls();
+    if (fault.newStateInPlace) {
+        EXPECT_FALSE(state.canUndoSave());
+        return;
+    }
+    ASSERT_TRUE(state.canUndoSave());
+    const Outcome undone = state.undoSave();
+    EXPECT_EQ(undone.kind, Outcome::Kind::Done) << undone.message;
+    EXPECT_EQ(readFile(path), old);
+}
+
+// The edits of a save that wrote nothing stay out of the next save: a cheat disarmed since writes
+// nothing into it, as if the failed save had never been.
+TEST_P(ContainerRewriteFaults, LeaveNoEditOfTheirsForTheNextSave)
+{
+    const RewriteFault& fault = GetParam();
+    failCall(fault.call, fault.nth, EIO);
+    ASSERT_EQ(state.save().kind, Outcome::Kind::Failed);
+    takeCalls();
+    if (fault.newStateInPlace)
+        return;  // the next save starts from the new state, which is in the file
+    state.toggle(0);
+    ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
+
+    const std::string fresh = dir.file("fresh.state");
+    writeFile(fresh, old);
+    EditorState never{gameEditor("Snes2")};
+    ASSERT_EQ(never.load(fresh).kind, Outcome::Kind::Done);
+    never.setFieldText(0, "9");
+    ASSERT_EQ(never.save().kind, Outcome::Kind::Done);
+    takeCalls();
+    const auto workRam = [](const std::string& file) {
+        ContainerState decoded = decodeContainer(readFile(file));
+        return Bytes(decoded.workRam().begin(), decoded.workRam().end());
+    };
+    EXPECT_TRUE(workRam(path) == workRam(fresh));
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryCall, ContainerRewriteFaults, ::testing::ValuesIn(rewriteFaults),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -202,6 +250,25 @@ TEST(ContainerRewrite, EditsTheStateTheEmulatorSavedAfterTheLoad)
     EXPECT_EQ(saved.workRam()[0x3F], 9);
 }
 
+// A state that another program wrote over with other bytes since the load is not written into.
+TEST(ContainerRewrite, AStateThatAnotherProgramWroteOverIsNotWrittenInto)
+{
+    TempDir dir;
+    const std::string path = dir.file("game.fc0");
+    writeFile(path, fixtureBytes("fceux.fc0"));
+    EditorState state(gameEditor("Nes1"));
+    ASSERT_EQ(state.load(path).kind, Outcome::Kind::Done);
+    const Bytes other(0x2800, 0);
+    writeFile(path, other);
+    state.setFieldText(0, "9");
+    const Outcome saved = state.save();
+    EXPECT_EQ(saved.kind, Outcome::Kind::Failed);
+    EXPECT_EQ(saved.message, "\"" + path + "\" is no longer a save state of FCEUX (another program wrote over "
+                             "it). Nothing was written.");
+    EXPECT_TRUE(readFile(path) == other);
+    EXPECT_FALSE(state.canUndoSave());
+}
+
 // An emulator's state put in the place of a plain one since the load is not written into.
 TEST(PlainSave, AnEmulatorsStatePutInItsPlaceIsNotWrittenInto)
 {
@@ -211,6 +278,29 @@ TEST(PlainSave, AnEmulatorsStatePutInItsPlaceIsNotWrittenInto)
     EditorState state(gameEditor("Nes1"));
     ASSERT_EQ(state.load(path).kind, Outcome::Kind::Done);
     const Bytes container = fixtureBytes("retroarch-nestopia.state");
+    writeFile(path, container);
+    state.setFieldText(0, "9");
+    const Outcome saved = state.save();
+    EXPECT_EQ(saved.kind, Outcome::Kind::Failed);
+    EXPECT_EQ(saved.message, "Could not write to \"" + path + "\": another program put an emulator's save state in "
+                             "its place since it was loaded; load it again to edit that");
+    EXPECT_TRUE(readFile(path) == container);
+}
+
+// On coarse times an emulator's state of the same length, written into the plain file, leaves the
+// file's identity as the load found it; what the file begins with shows the state.
+TEST(PlainSave, AnEmulatorsStateOfTheSameLengthIsNotWrittenIntoOnCoarseTimes)
+{
+    struct CoarseTimes {
+        CoarseTimes() { countTimesCoarsely(true); }
+        ~CoarseTimes() { countTimesCoarsely(false); }
+    } coarse;
+    TempDir dir;
+    const std::string path = dir.file("game.sta");
+    const Bytes container = fixtureBytes("fceumm-core.fcs");  // longer than Korvalla 1's offset, 0x203F
+    writeFile(path, Bytes(container.size(), 0));
+    EditorState state(gameEditor("Nes1"));
+    ASSERT_EQ(state.load(path).kind, Outcome::Kind::Done);
     writeFile(path, container);
     state.setFieldText(0, "9");
     const Outcome saved = state.save();
@@ -232,6 +322,28 @@ TEST(ContainerRewrite, KeepsTheOldFilesPermissions)
     ASSERT_EQ(state.load(path).kind, Outcome::Kind::Done);
     ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
     EXPECT_EQ(std::filesystem::status(platformPath(path)).permissions(), std::filesystem::perms(0640));
+    // The bit that makes a folder's files share its group, kept as the permissions are.
+    std::filesystem::permissions(platformPath(path), std::filesystem::perms(02640));
+    state.setFieldText(0, "9");
+    ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
+    EXPECT_EQ(std::filesystem::status(platformPath(path)).permissions(), std::filesystem::perms(02640));
+}
+
+// An undo does not make again, empty, a state that went away since its save.
+TEST(ContainerRewrite, TheUndoDoesNotMakeAgainAStateThatWentAway)
+{
+    TempDir dir;
+    const std::string path = dir.file("game.fc0");
+    writeFile(path, fixtureBytes("fceux.fc0"));
+    EditorState state(gameEditor("Nes1"));
+    ASSERT_EQ(state.load(path).kind, Outcome::Kind::Done);
+    state.setFieldText(0, "9");
+    ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
+    std::filesystem::remove(platformPath(path));
+    const Outcome undone = state.undoSave();
+    EXPECT_EQ(undone.kind, Outcome::Kind::Failed);
+    EXPECT_EQ(undone.message, "Could not open \"" + path + "\": No such file or directory. The save was not undone.");
+    EXPECT_FALSE(std::filesystem::exists(platformPath(path)));
 }
 
 // 64 MiB and a byte: longer than any emulator's state, which is read whole to be edited. The tests'
@@ -265,6 +377,26 @@ TEST(LongerThanAnyState, IsRefusedByTheLoadAfterItsFirstBlock)
     EXPECT_EQ(loaded.message, "\"" + path + "\" is larger than any emulator's save state (67108865 bytes).");
     EXPECT_LE(takeBytesRead(), SaveStateFile::blockSize) << "the file was read further than its first block";
     EXPECT_TRUE(state.currentPath().empty());
+}
+
+// A file of the longest length is read whole and rewritten: a Nestopia state, then zeros that are
+// no part of it (which Nestopia keeps as they are).
+TEST(LongerThanAnyState, AFileOfTheLongestLengthIsEdited)
+{
+    TempDir dir;
+    const std::string path = dir.file("long.nst");
+    writeFile(path, fixtureBytes("nestopia-core.nst"));
+    std::filesystem::resize_file(platformPath(path), longerThanAnyState - 1);
+    EditorState state(gameEditor("Nes1"));
+    const Outcome loaded = state.load(path);
+    ASSERT_EQ(loaded.kind, Outcome::Kind::Done) << loaded.message;
+    state.setFieldText(0, "9");
+    const Outcome saved = state.save();
+    ASSERT_EQ(saved.kind, Outcome::Kind::Done) << saved.message;
+    EXPECT_EQ(std::filesystem::file_size(platformPath(path)), longerThanAnyState - 1);
+    EditorState again(gameEditor("Nes1"));
+    ASSERT_EQ(again.load(path).kind, Outcome::Kind::Done);
+    EXPECT_EQ(again.fieldText(0), "9");
 }
 
 // A state that another program lengthened past any state's length since its load: the save refuses

@@ -93,6 +93,8 @@ TEST_P(ContainerOfTheGamesConsole, LoadsTheWorkRamValues)
     const Case& c = GetParam();
     ASSERT_EQ(state.load(path).kind, Outcome::Kind::Done) << state.load(path).message;
     EXPECT_EQ(state.format(), c.state.format);
+    EXPECT_EQ(state.savedText("shown"), std::string("shown\n(") + c.state.format + " save state)");
+    EXPECT_FALSE(state.canReadAgain());
     for (std::size_t i = 0; i < c.game->fields.size(); ++i) {
         const auto address = static_cast<unsigned>(c.game->fields[i].offset - c.game->console->workRamInPlainState);
         EXPECT_EQ(state.fieldText(i), std::to_string(probeByte(*c.game->console, address)))
@@ -231,7 +233,7 @@ TEST(DamagedContainer, AnUnknownVersionIsRefused)
 
 TEST(ContainerOffsets, AnOffsetOutsideTheWorkRamIsRefused)
 {
-    const EditorDefinition wide{.id = "Wide", .caption = "Wide", .fields = {{"Far", "Text1", 0x2800}},
+    const EditorDefinition wide{.id = "Wide", .caption = "Wide", .fields = {{"Far", 0x2800}},
                                 .console = &nesConsole};
     TempDir dir;
     const std::string path = dir.file("state.fc0");
@@ -239,6 +241,28 @@ TEST(ContainerOffsets, AnOffsetOutsideTheWorkRamIsRefused)
     EditorState state(wide);
     EXPECT_EQ(state.load(path).message,
               inQuotes(path) + " is a save state of FCEUX, whose work RAM does not hold the offset 0x2800.");
+}
+
+// The work RAM's first byte and its last are the table offsets 0x2000 and 0x27FF.
+TEST(ContainerOffsets, TheWorkRamsFirstAndLastBytesAreEdited)
+{
+    const EditorDefinition ends{.id = "Ends", .caption = "Ends",
+                                .fields = {{"First", 0x2000}, {"Last", 0x27FF}},
+                                .console = &nesConsole};
+    TempDir dir;
+    const std::string path = dir.file("state.fc0");
+    writeFile(path, fixtureBytes("fceux.fc0"));
+    EditorState state(ends);
+    const Outcome loaded = state.load(path);
+    ASSERT_EQ(loaded.kind, Outcome::Kind::Done) << loaded.message;
+    EXPECT_EQ(state.fieldText(0), std::to_string(testing::nesProbeByte(0)));
+    EXPECT_EQ(state.fieldText(1), std::to_string(testing::nesProbeByte(0x7FF)));
+    state.setFieldText(0, "1");
+    state.setFieldText(1, "2");
+    ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
+    ContainerState saved = decodeContainer(readFile(path));
+    EXPECT_EQ(saved.workRam()[0], 1);
+    EXPECT_EQ(saved.workRam()[0x7FF], 2);
 }
 
 // Nestopia itself compresses the work RAM chunk with zlib; the core in RetroArch does not.

@@ -4,6 +4,7 @@
 // byte kept, and never read as a plain array of bytes.
 
 #include "core/editor_state.h"
+#include "core/formats/container_state.h"
 #include "core/formats/zlib_data.h"
 #include "games/game_editors.h"
 #include "tests/fixture_states.h"
@@ -59,6 +60,53 @@ Bytes unrzip(const Bytes& file)
     return data;
 }
 
+// Where `what` first occurs in `bytes` from `from` on.
+std::size_t find(const Bytes& bytes, const std::string& what, std::size_t from = 0)
+{
+    const auto at = std::search(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.end(), what.begin(), what.end());
+    EXPECT_NE(at, bytes.end()) << "no " << what;
+    return static_cast<std::size_t>(at - bytes.begin());
+}
+
+// `bytes` with the `size` bytes of a part's data at `at` made `data`, and the lengths at `lengths`
+// (the part's own, and those of the parts and the header around it) changed by as much.
+Bytes withPartData(Bytes bytes, std::size_t at, std::size_t size, const Bytes& data,
+                   std::initializer_list<std::size_t> lengths)
+{
+    bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + size));
+    bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), data.begin(), data.end());
+    for (const std::size_t length : lengths)
+        put32(bytes, length, get32(bytes, length) + data.size() - size);
+    return bytes;
+}
+
+// As withPartData(), the data cut at its end or lengthened there with zeros to `newSize`.
+Bytes withPartResized(const Bytes& bytes, std::size_t at, std::size_t size, std::size_t newSize,
+                      std::initializer_list<std::size_t> lengths)
+{
+    Bytes data(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+               bytes.begin() + static_cast<std::ptrdiff_t>(at + std::min(size, newSize)));
+    data.resize(newSize, 0);
+    return withPartData(bytes, at, size, data, lengths);
+}
+
+// `data` in RetroArch's RZIP, in chunks of 128 KiB as RetroArch writes them.
+Bytes inRzip(const Bytes& data)
+{
+    constexpr std::size_t chunkSize = 128 << 10;
+    Bytes file{'#', 'R', 'Z', 'I', 'P', 'v', 1, '#', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    put32(file, 8, chunkSize);
+    put32(file, 12, data.size());
+    for (std::size_t at = 0; at < data.size(); at += chunkSize) {
+        const Bytes packed = deflated(std::span<const Byte>(data).subspan(at, std::min(chunkSize, data.size() - at)),
+                                      Wrapping::Zlib, Z_DEFAULT_COMPRESSION);
+        file.resize(file.size() + 4);
+        put32(file, file.size() - 4, packed.size());
+        file.insert(file.end(), packed.begin(), packed.end());
+    }
+    return file;
+}
+
 // The bsnes-mercury state inside the RetroArch fixture's "MEM " block.
 Bytes bsnesCoreState()
 {
@@ -102,15 +150,37 @@ std::size_t mednafenSectionAt(const Bytes& state, const std::string& name)
     return 0;
 }
 
-// Mednafen's NES state, inflated, with its CPU section given twice.
-Bytes mednafenWithTwoWorkRams()
+// Mednafen's NES state, inflated, with the section `section` of the state `file` added after its own.
+Bytes mednafenNesWithASectionOf(const char* file, const std::string& section)
 {
     Bytes state = gunzip(fixtureBytes("mednafen-nes.mc0"));
-    const std::size_t at = mednafenSectionAt(state, "CPU");
-    const Bytes section(state.begin() + static_cast<std::ptrdiff_t>(at),
-                        state.begin() + static_cast<std::ptrdiff_t>(at + 36 + get32(state, at + 32)));
-    state.insert(state.end(), section.begin(), section.end());
+    const Bytes other = gunzip(fixtureBytes(file));
+    const std::size_t at = mednafenSectionAt(other, section);
+    state.insert(state.end(), other.begin() + static_cast<std::ptrdiff_t>(at),
+                 other.begin() + static_cast<std::ptrdiff_t>(at + 36 + get32(other, at + 32)));
     put32(state, 20, state.size());
+    return state;
+}
+
+// Mednafen's state `file`, inflated, with the data of the record `record` of its section `section`
+// made `size` bytes long.
+Bytes mednafenWithARecordOf(const char* file, const std::string& section, const std::string& record, std::size_t size)
+{
+    const Bytes state = gunzip(fixtureBytes(file));
+    const std::size_t at = mednafenSectionAt(state, section);
+    const std::size_t length = find(state, static_cast<char>(record.size()) + record, at + 36) + 1 + record.size();
+    return withPartResized(state, length + 4, get32(state, length), size, {20, at + 32, length});
+}
+
+// Mednafen's NES state, inflated, made `size` bytes long by a section of zeros at its end.
+Bytes mednafenNesOf(std::size_t size)
+{
+    Bytes state = gunzip(fixtureBytes("mednafen-nes.mc0"));
+    const std::size_t at = state.size();
+    state.resize(size, 0);
+    std::copy_n("PAD", 3, state.begin() + static_cast<std::ptrdiff_t>(at));
+    put32(state, at + 32, size - at - 36);
+    put32(state, 20, size);
     return state;
 }
 
@@ -162,6 +232,37 @@ Bytes fixtureStart(const char* file, std::size_t size, bool inflate = false)
 
 const std::string ramChunk("RAM\0", 4);
 
+// An FCEUX body (here FCEUmm's state, or FCEUX's stored as it is, the body from byte 16 on, its CPU
+// section first) with the work RAM chunk made `size` bytes long.
+Bytes fceuWithAWorkRamOf(const Bytes& state, std::size_t size)
+{
+    const std::size_t ram = find(state, ramChunk);
+    return withPartResized(state, ram + 8, get32(state, ram + 4), size, {4, 17, ram + 4});
+}
+
+// Nestopia's state with the data of its work RAM chunk (the byte that says how it is packed, then
+// the RAM) made `data`.
+Bytes nestopiaWithWorkRamData(const Bytes& data)
+{
+    const Bytes state = fixtureBytes("nestopia-core.nst");
+    const std::size_t cpu = find(state, std::string("CPU\0", 4)), ram = find(state, ramChunk, cpu);
+    return withPartData(state, ram + 8, get32(state, ram + 4), data, {4, cpu + 4, ram + 4});
+}
+
+// Nestopia's work RAM chunk data for the fixture's RAM cut or lengthened with zeros to `size`,
+// stored (`packing` 0) or zlib-compressed (1).
+Bytes nestopiaWorkRam(Byte packing, std::size_t size)
+{
+    const Bytes state = fixtureBytes("nestopia-core.nst");
+    const std::size_t ram = find(state, ramChunk, find(state, std::string("CPU\0", 4))) + 9;
+    Bytes data(state.begin() + static_cast<std::ptrdiff_t>(ram), state.begin() + static_cast<std::ptrdiff_t>(ram + 0x800));
+    data.resize(size, 0);
+    if (packing == 1)
+        data = deflated(data, Wrapping::Zlib, Z_BEST_COMPRESSION);
+    data.insert(data.begin(), packing);
+    return data;
+}
+
 struct Crafted {
     const char* name;
     const char* game;
@@ -202,7 +303,7 @@ const Crafted craftedStates[] = {
     {"GzipOfSomethingElse", "Nes1",
      [] { return gzip(Bytes(4096, 0x41)); },
      "is a gzip file that holds no save state this program reads."},
-    {"MednafenWithTwoWorkRams", "Nes1", [] { return gzip(mednafenWithTwoWorkRams()); },
+    {"MednafenWithTwoWorkRams", "Nes1", [] { return gzip(mednafenNesWithASectionOf("mednafen-nes.mc0", "CPU")); },
      "is a damaged Mednafen state: it holds two CPU sections."},
     // The header's numbers are read only where the file holds all four bytes of each: here the
     // length, of which the file ends after two.
@@ -255,6 +356,83 @@ const Crafted craftedStates[] = {
     {"BsnesLengthenedBy6KiB", "Snes2",
      [] { Bytes b = bsnesCoreState(); b.resize(b.size() + 6144, 0); return inRastate({b}); },
      "is a bsnes-mercury state whose work RAM cannot be placed"},
+    {"FceuxWhoseBodyInflatesToAByteLessThanItsHeaderSays", "Nes1",
+     [] { Bytes b = fixtureBytes("fceux.fc0"); put32(b, 4, get32(b, 4) + 1); return b; },
+     "is a damaged FCEUX state: the compressed data is corrupt."},
+    // A work RAM chunk of another size than the NES's 2 KiB would put edits outside it, or leave
+    // some of it out.
+    {"UncompressedFceuxWithAWorkRamAByteShort", "Nes1", [] { return fceuWithAWorkRamOf(uncompressedFceux(), 0x7FF); },
+     "is a damaged FCEUX state: its work RAM has the wrong size."},
+    {"FceummWithAWorkRamAByteLong", "Nes1", [] { return fceuWithAWorkRamOf(fixtureBytes("fceumm-core.fcs"), 0x801); },
+     "is a damaged FCEUmm state: its work RAM has the wrong size."},
+    {"MednafenCutInsideItsHeadersLengthByAByte", "Nes1", [] { return fixtureStart("mednafen-nes.mc0", 23, true); },
+     "is a damaged Mednafen state: its header is cut short."},
+    {"MednafenShorterThanItsHeaderSays", "Nes1",
+     [] { Bytes s = gunzip(fixtureBytes("mednafen-nes.mc0")); put32(s, 20, s.size() + 1); return gzip(s); },
+     "is a damaged Mednafen state: its length does not match its header."},
+    {"MednafenWithAPreviewLargerThanItself", "Nes1",
+     [] { Bytes s = gunzip(fixtureBytes("mednafen-nes.mc0")); put32(s, 24, 0x10000); put32(s, 28, 0x10000); return gzip(s); },
+     "is a damaged Mednafen state: its preview picture is cut short."},
+    {"MednafenWithAnNesAndAnSnesWorkRam", "Nes1", [] { return gzip(mednafenNesWithASectionOf("mednafen-snes-faust.mca", "SNES")); },
+     "is a damaged Mednafen state: it holds two work RAMs."},
+    {"MednafenWithAnNesWorkRamAndABsnesState", "Nes1", [] { return gzip(mednafenNesWithASectionOf("mednafen-snes.mca", "DATA")); },
+     "is a damaged Mednafen state: it holds two work RAMs."},
+    {"MednafenNesWorkRamAByteShort", "Nes1", [] { return gzip(mednafenWithARecordOf("mednafen-nes.mc0", "CPU", "RAM", 0x7FF)); },
+     "is a damaged Mednafen state: its work RAM has the wrong size."},
+    {"MednafenNesWorkRamAByteLong", "Nes1", [] { return gzip(mednafenWithARecordOf("mednafen-nes.mc0", "CPU", "RAM", 0x801)); },
+     "is a damaged Mednafen state: its work RAM has the wrong size."},
+    {"MednafenSnesWorkRamAByteLong", "Snes2",
+     [] { return gzip(mednafenWithARecordOf("mednafen-snes-faust.mca", "SNES", "WRAM", 0x20001)); },
+     "is a damaged Mednafen state: its work RAM has the wrong size."},
+    // bsnes's work RAM lies 524 bytes into its state; here the state ends a byte before the RAM does.
+    {"MednafenBsnesStateEndingInsideItsWorkRam", "Snes2",
+     [] { return gzip(mednafenWithARecordOf("mednafen-snes.mca", "DATA", "OmniCat", 524 + 0x20000 - 1)); },
+     "is a damaged Mednafen state: its work RAM is cut short."},
+    {"GzipOfAStateAByteLongerThanAnyState", "Nes1", [] { return gzip(mednafenNesOf((16 << 20) + 1)); },
+     "is a damaged compressed save state: it inflates to more than a save state holds."},
+    {"NestopiaShorterThanItsHeaderSays", "Nes1",
+     [] { Bytes b = fixtureBytes("nestopia-core.nst"); put32(b, 4, get32(b, 4) + 1); return b; },
+     "is a damaged Nestopia state: the file ends early."},
+    {"NestopiaWithAStoredWorkRamAByteShort", "Nes1", [] { return nestopiaWithWorkRamData(nestopiaWorkRam(0, 0x7FF)); },
+     "is a damaged Nestopia state: its work RAM has the wrong size."},
+    {"NestopiaWithAStoredWorkRamAByteLong", "Nes1", [] { return nestopiaWithWorkRamData(nestopiaWorkRam(0, 0x801)); },
+     "is a damaged Nestopia state: its work RAM has the wrong size."},
+    {"NestopiaWithACompressedWorkRamAByteShort", "Nes1", [] { return nestopiaWithWorkRamData(nestopiaWorkRam(1, 0x7FF)); },
+     "is a damaged Nestopia state: its work RAM is corrupt."},
+    {"NestopiaWithAWorkRamPackedInAnUnknownWay", "Nes1",
+     [] { Bytes data = nestopiaWorkRam(0, 0x800); data[0] = 2; return nestopiaWithWorkRamData(data); },
+     "is a damaged Nestopia state: its work RAM is packed in an unknown way."},
+    {"Snes9xWithoutTheLineBreakAfterItsVersion", "Snes2",
+     [] { Bytes s = gunzip(fixtureBytes("snes9x.000")); s[13] = ' '; return gzip(s); },
+     "is a damaged snes9x state: its header is cut short."},
+    {"Snes9xWithALetterInItsVersion", "Snes2",
+     [] { Bytes s = gunzip(fixtureBytes("snes9x.000")); s[12] = 'x'; return gzip(s); },
+     "is a damaged snes9x state: its header is corrupt."},
+    // The first block's length is "NAM:000008:", from byte 14 on.
+    {"Snes9xWithABlockLengthWithoutTheColonBeforeIt", "Snes2",
+     [] { Bytes s = gunzip(fixtureBytes("snes9x.000")); s[17] = 'x'; return gzip(s); },
+     "is a damaged snes9x state: a block has no length where it should."},
+    {"Snes9xWithABlockLengthWithoutTheColonAfterIt", "Snes2",
+     [] { Bytes s = gunzip(fixtureBytes("snes9x.000")); s[24] = 'x'; return gzip(s); },
+     "is a damaged snes9x state: a block has no length where it should."},
+    {"RzipChunkOf0Bytes", "Snes2",
+     [] { Bytes b = fixtureBytes("retroarch-bsnes-mercury.state"); put32(b, 8, 0); return b; },
+     "is a damaged RetroArch state: its header is corrupt."},
+    // A chunk that inflates to nothing ends the data, a byte short of the total the header gives.
+    {"RzipWithAnEmptyChunkBeforeItsTotal", "Snes2",
+     [] {
+         Bytes b = fixtureBytes("retroarch-bsnes-mercury.state");
+         put32(b, 12, get32(b, 12) + 1);
+         const Bytes empty = deflated({}, Wrapping::Zlib, Z_DEFAULT_COMPRESSION);
+         b.resize(b.size() + 4);
+         put32(b, b.size() - 4, empty.size());
+         b.insert(b.end(), empty.begin(), empty.end());
+         return b;
+     },
+     "is a damaged RetroArch state: its length does not match its header."},
+    {"RzipWhoseChunkEndsAByteAfterTheFile", "Nes1",
+     [] { Bytes b = inRzip(fixtureBytes("fceumm-core.fcs")); put32(b, 20, get32(b, 20) + 1); return b; },
+     "is a damaged RetroArch state: the compressed data ends early."},
 };
 
 class CraftedState : public ::testing::TestWithParam<Crafted> {};
@@ -308,6 +486,21 @@ const OfUnknownVersion unknownVersions[] = {
     {"FceummOfVersion0", "Nes1",
      [] { Bytes b = fixtureBytes("fceumm-core.fcs"); put32(b, 8, 0); return b; },
      "an FCEUmm state of version 0"},
+    {"FceummOfVersion9900", "Nes1",
+     [] { Bytes b = fixtureBytes("fceumm-core.fcs"); put32(b, 8, 9900); return b; },
+     "an FCEUmm state of version 9900"},
+    // Mednafen 0.8, before the form of state that this program reads.
+    {"MednafenOfVersion0_8", "Nes1",
+     [] { Bytes s = gunzip(fixtureBytes("mednafen-nes.mc0")); put32(s, 16, 0x00080000); return gzip(s); },
+     "a Mednafen state of version 0x00080000"},
+    // Mednafen's versions read as decimal digits, so one with the hexadecimal digit A is no version.
+    {"MednafenOfAVersionWithTheDigitA", "Nes1",
+     [] { Bytes s = gunzip(fixtureBytes("mednafen-nes.mc0")); put32(s, 16, 0x0010A000); return gzip(s); },
+     "a Mednafen state of version 0x0010A000"},
+    // snes9x before 1.5.
+    {"Snes9xOfVersion5", "Snes2",
+     [] { Bytes s = gunzip(fixtureBytes("snes9x.000")); s[11] = '0'; s[12] = '5'; return gzip(s); },
+     "a snes9x state of version 5"},
     {"Snes9xOfVersion13", "Snes2",
      [] { Bytes s = gunzip(fixtureBytes("snes9x.000")); s[12] = '3'; return gzip(s); },
      "a snes9x state of version 13"},
@@ -355,6 +548,85 @@ TEST(CraftedState, ABsnesStateOfItsOwnLengthLoads)
     EXPECT_EQ(loaded.kind, Outcome::Kind::Done) << loaded.message;
     EXPECT_EQ(state.format(), "RetroArch with bsnes-mercury");
 }
+
+// A cartridge without RAM of its own: its bsnes-mercury state has none before the system's numbers.
+TEST(CraftedState, ABsnesStateOfACartridgeWithoutRamIsEdited)
+{
+    TempDir dir;
+    const std::string path = dir.file("bsnes.state");
+    Bytes core = bsnesCoreState();
+    core.erase(core.begin() + 600, core.begin() + 600 + 2048);  // the fixture cartridge's 2 KiB
+    writeFile(path, inRastate({core}));
+    EditorState state(gameEditor("Snes2"));
+    const Outcome loaded = state.load(path);
+    ASSERT_EQ(loaded.kind, Outcome::Kind::Done) << loaded.message;
+    EXPECT_EQ(state.fieldText(0), std::to_string(testing::snesProbeByte(0x104C - 0xC13)));
+    state.setFieldText(0, "42");
+    ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
+    EditorState again(gameEditor("Snes2"));
+    ASSERT_EQ(again.load(path).kind, Outcome::Kind::Done);
+    EXPECT_EQ(again.fieldText(0), "42");
+}
+
+// A state of the most that a state of these consoles holds inflated is read (a byte more is
+// refused, above).
+TEST(CraftedState, AStateOfTheLargestSizeLoads)
+{
+    TempDir dir;
+    const std::string path = dir.file("large.mc0");
+    writeFile(path, gzip(mednafenNesOf(16 << 20)));
+    EditorState state(gameEditor("Nes1"));
+    const Outcome loaded = state.load(path);
+    ASSERT_EQ(loaded.kind, Outcome::Kind::Done) << loaded.message;
+    EXPECT_EQ(state.format(), "Mednafen");
+    EXPECT_EQ(state.fieldText(0), std::to_string(testing::nesProbeByte(0x3F)));
+}
+
+struct InRetroArch {
+    const char* name;
+    std::function<Bytes()> file;
+    const char* format;
+};
+
+void PrintTo(const InRetroArch& c, std::ostream* out) { *out << c.name; }
+
+// An NES core's state in RetroArch's blocks, its compression, or both.
+const InRetroArch nesCoresInRetroArch[] = {
+    {"FceummInBlocks", [] { return inRastate({fixtureBytes("fceumm-core.fcs")}); }, "RetroArch with FCEUmm"},
+    {"FceummInRzip", [] { return inRzip(fixtureBytes("fceumm-core.fcs")); }, "RetroArch with FCEUmm"},
+    {"FceummInBlocksInRzip", [] { return inRzip(inRastate({fixtureBytes("fceumm-core.fcs")})); }, "RetroArch with FCEUmm"},
+    // The Nestopia core of RetroArch's web players, with the eight bytes it writes after its chunks:
+    // a block whose padding to eight bytes is more than four.
+    {"NestopiaWithBytesAfterItInBlocks",
+     [] { Bytes core = fixtureBytes("nestopia-core.nst"); core.insert(core.end(), {2, 2, 2, 2, 0, 0, 0, 0}); return inRastate({core}); },
+     "RetroArch with Nestopia"},
+};
+
+class NesCoreInRetroArch : public ::testing::TestWithParam<InRetroArch> {};
+
+TEST_P(NesCoreInRetroArch, IsEditedWhereTheCoreKeepsTheWorkRam)
+{
+    TempDir dir;
+    const std::string path = dir.file("game.state");
+    const Bytes original = GetParam().file();
+    writeFile(path, original);
+    EditorState state(gameEditor("Nes1"));
+    const Outcome loaded = state.load(path);
+    ASSERT_EQ(loaded.kind, Outcome::Kind::Done) << loaded.message;
+    EXPECT_EQ(state.format(), GetParam().format);
+    EXPECT_EQ(state.fieldText(0), std::to_string(testing::nesProbeByte(0x3F)));
+    state.setFieldText(0, "42");
+    const Outcome saved = state.save();
+    ASSERT_EQ(saved.kind, Outcome::Kind::Done) << saved.message;
+    ContainerState before = decodeContainer(original);
+    const ContainerState after = decodeContainer(readFile(path));
+    before.workRam()[0x3F] = 42;
+    EXPECT_TRUE(after.content == before.content);
+    EXPECT_TRUE(after.layers == before.layers);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layers, NesCoreInRetroArch, ::testing::ValuesIn(nesCoresInRetroArch),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct Surrounded {
     const char* name;

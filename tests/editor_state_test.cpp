@@ -13,12 +13,12 @@ namespace {
 const EditorDefinition overlapping{
     .id = "Test",
     .caption = "Test Editor",
-    .fields = {{"Second", "Text1", 0x12}, {"First", "Text2", 0x10}},
+    .fields = {{"Second", 0x12}, {"First", 0x10}},
     .cheats = {
-        {"Fives", "Command2", {{fill(0x10, 4, 5)}}},
-        {"Steps", "Command3", {{ascending(0x11, 3)}, {fill(0x13, 2, 7)}}},
+        {"Fives", {{fill(0x10, 4, 5)}}},
+        {"Steps", {{ascending(0x11, 3)}, {fill(0x13, 2, 7)}}},
     },
-    .choice = ChoiceField{"Combo1", 0x11, {{"Zero", 0}, {"Nine", 9}}},
+    .choice = ChoiceField{0x11, {{"Zero", 0}, {"Nine", 9}}},
 };
 
 class EditorStateTest : public ::testing::Test {
@@ -74,13 +74,41 @@ TEST_F(EditorStateTest, LoadingAMissingFileCreatesItAndShowsZeros)
     EXPECT_EQ(state.fieldText(1), "0");
 }
 
+// A name chosen in a file dialog or dropped names a file that exists: one that went away meanwhile is
+// not made again, empty, and leaves no path to save into.
+TEST_F(EditorStateTest, ALoadThatRefusesMissingFilesMakesNone)
+{
+    const Outcome outcome = state.load(path, MissingFile::Refuse);
+    EXPECT_EQ(outcome.kind, Outcome::Kind::Failed);
+    EXPECT_EQ(outcome.message, "Could not open \"" + path + "\": No such file or directory");
+    EXPECT_FALSE(std::filesystem::exists(platformPath(path)));
+    EXPECT_EQ(state.currentPath(), "");
+}
+
+// A plain file names itself by its path alone; it is read once, by its load.
+TEST_F(EditorStateTest, APlainFileIsNamedByItsPathAndNotReadAgain)
+{
+    EXPECT_EQ(state.title(), "Test Editor");
+    loadPattern();
+    EXPECT_EQ(state.title(), "Test Editor");
+    EXPECT_EQ(state.savedText("shown"), "shown");
+    EXPECT_FALSE(state.canReadAgain());
+    const std::string shown = state.fieldText(0);
+    writeFile(path, Bytes(0x20, 0));
+    EXPECT_EQ(state.readAgain().kind, Outcome::Kind::Skipped);
+    EXPECT_EQ(state.fieldText(0), shown);
+}
+
 TEST_F(EditorStateTest, ToggleArmsAndDisarms)
 {
     state.toggle(1);
     EXPECT_EQ(state.cheatCaption(1), "OK!");
+    EXPECT_TRUE(state.armed(1));
     EXPECT_EQ(state.cheatCaption(0), "Fives");
+    EXPECT_FALSE(state.armed(0));
     state.toggle(1);
     EXPECT_EQ(state.cheatCaption(1), "Steps");
+    EXPECT_FALSE(state.armed(1));
 }
 
 TEST_F(EditorStateTest, SaveWritesCheatsInOrderThenTheChoiceThenTheFields)

@@ -263,7 +263,7 @@ void EditorWindowTest::looksLikeItsTable()
     QCOMPARE(window->minimumSize(), window->maximumSize());
     QCOMPARE(bool(window->windowFlags() & Qt::WindowMinimizeButtonHint), expected.minimizeBox);
     QVERIFY(!(window->windowFlags() & Qt::WindowMaximizeButtonHint));
-    QCOMPARE(!window->windowIcon().isNull(), expected.ownIcon);
+    QCOMPARE(!window->windowIcon().availableSizes().isEmpty(), expected.ownIcon);
     QCOMPARE(menuEntries(window.get()), expected.menus);
 
     for (const Control& control : expected.controls) {
@@ -329,7 +329,7 @@ void EditorWindowTest::keepsToItsLayout_data()
 
 // What every window keeps to, read from its table and its layout: each control where the layout
 // puts it, of its kind, inside the window; the game's fields, cheats and list bound to controls of
-// their kinds; the tab order over controls that are there; the menus the layout names.
+// their kinds; its icon; the tab order over controls that are there; the menus the layout names.
 void EditorWindowTest::keepsToItsLayout()
 {
     QFETCH(int, index);
@@ -353,19 +353,22 @@ void EditorWindowTest::keepsToItsLayout()
         QVERIFY2(widget->inherits(type), control.name);
         kinds[control.name] = control.kind;
     }
-    const auto boundTo = [&](const std::string& name, std::initializer_list<Kind> allowed) {
-        const auto found = kinds.find(QString::fromStdString(name));
+    const auto boundTo = [&](const char* name, std::initializer_list<Kind> allowed) {
+        const auto found = kinds.find(name);
         return found != kinds.end() && std::find(allowed.begin(), allowed.end(), found->second) != allowed.end();
     };
-    for (const ByteField& field : editor.definition.fields)
-        QVERIFY2(boundTo(field.control, {Kind::FieldBox}), field.control.c_str());
-    for (const CheatToggle& cheat : editor.definition.cheats) {
-        QVERIFY2(boundTo(cheat.control, {Kind::Button, Kind::GraphicalButton}), cheat.control.c_str());
-        QCOMPARE(child<QPushButton>(client, cheat.control.c_str())->text(), QString::fromStdString(cheat.name));
+    for (const char* box : layout.fieldBoxes)
+        QVERIFY2(boundTo(box, {Kind::FieldBox}), box);
+    for (std::size_t i = 0; i < layout.cheatButtons.size(); ++i) {
+        const char* button = layout.cheatButtons[i];
+        QVERIFY2(boundTo(button, {Kind::Button, Kind::GraphicalButton}), button);
+        QCOMPARE(child<QPushButton>(client, button)->text(), QString::fromStdString(editor.definition.cheats[i].name));
     }
-    if (editor.definition.choice)
-        QVERIFY(boundTo(editor.definition.choice->control, {Kind::ChoiceList}));
+    if (layout.choiceList)
+        QVERIFY(boundTo(layout.choiceList, {Kind::ChoiceList}));
     QVERIFY(boundTo(layout.saveButton, {Kind::Button, Kind::GraphicalButton}));
+    // Its icon is drawn from the program's resources, made from layouts/icons.
+    QCOMPARE(!window->windowIcon().availableSizes().isEmpty(), *layout.icon != '\0');
 
     QStringList tabOrder;
     for (const char* name : layout.tabOrder) {
@@ -1101,7 +1104,7 @@ void EditorWindowTest::droppingAFileLoadsIt()
 
 void EditorWindowTest::boxesShowFileNamesAsTheyAre_data()
 {
-    QTest::addColumn<QString>("name");  // '>': sixteen folders of 250 characters and a long name
+    QTest::addColumn<QString>("name");  // '>': folders of 250 characters and a long name
     QTest::addColumn<QString>("shown");  // the name as the boxes show it
     QTest::newRow("tags") << "a<b>bold.ss0" << "a<b>bold.ss0";
     QTest::newRow("a link") << "<a href=\"https:example.org\">here.ss0" << "<a href=\"https:example.org\">here.ss0";
@@ -1147,11 +1150,16 @@ void EditorWindowTest::boxesShowFileNamesAsTheyAre()
     TempDir dir;
     std::string path = dir.file("");
     if (name == ">") {
-        for (int i = 0; i < 16; ++i) {
+        // Folders of 250 characters until the rest fits in one name (at most 255 bytes), however
+        // long the temporary folder's own path is: the whole path has 4,050 characters.
+        constexpr std::size_t whole = 4050, longestName = 255;
+        QVERIFY2(path.size() + 10 < whole, "the temporary folder's path is too long");
+        while (path.size() + longestName < whole) {
             path += std::string(249, 'd') + "/";
             std::filesystem::create_directory(platformPath(path));
         }
-        path += std::string(4050 - path.size() - 4, 'e') + ".ss0";
+        path += std::string(whole - path.size() - 4, 'e') + ".ss0";
+        QCOMPARE(path.size(), whole);
     } else {
         path += name.toStdString();
     }

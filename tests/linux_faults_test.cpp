@@ -2,6 +2,7 @@
 // and the system calls behind the engine's file calls, made to fail through link-time wrapping.
 #include "core/editor_state.h"
 #include "games/game_editors.h"
+#include "tests/fixture_states.h"
 #include "tests/system_call_faults.h"
 #include "tests/two_group_save.h"
 
@@ -103,22 +104,26 @@ void PrintTo(const Failed& failed, std::ostream* out) { *out << failed.name; }
 
 class FailedCalls : public SystemCallTest, public ::testing::WithParamInterface<Failed> {};
 
-// A call that fails for good fails the save with the system's words, never "Saved!": a flush that
-// a failing or full disk refuses, and a close that reports a failed write-back.
+// A call that fails for good fails the save with the system's words, never "Saved!": a write or a
+// flush that a failing or full disk refuses, and a close that reports a failed write-back. The
+// file is not left open.
 TEST_P(FailedCalls, FailTheSaveWithTheSystemsReason)
 {
     const Failed& failed = GetParam();
+    const std::size_t open = openFiles();
     failCall(failed.call, failed.nth, failed.error);
     const Outcome outcome = state.save();
     takeCalls();
     EXPECT_EQ(outcome.kind, Outcome::Kind::Failed);
     EXPECT_NE(outcome.message.find(failed.reason), std::string::npos) << outcome.message;
     EXPECT_NE(outcome.message.find(path), std::string::npos) << outcome.message;
+    EXPECT_EQ(openFiles(), open);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, FailedCalls,
-    ::testing::Values(Failed{"FlushOnAFailingDisk", SystemCall::Fdatasync, 1, EIO, "Input/output error"},
+    ::testing::Values(Failed{"WriteOnAFullDisk", SystemCall::Pwrite, 2, ENOSPC, "No space left on device"},
+                      Failed{"FlushOnAFailingDisk", SystemCall::Fdatasync, 1, EIO, "Input/output error"},
                       Failed{"FlushOnAFullDisk", SystemCall::Fdatasync, 2, ENOSPC, "No space left on device"},
                       Failed{"CloseAfterAFailedWriteBack", SystemCall::Close, 1, EIO, "Input/output error"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -224,6 +229,30 @@ TEST(FileSizeLimit, AGrowingSaveFailsWithAMessageInsteadOfKillingTheProgram)
     const Bytes inFile = readFile(path);
     ASSERT_EQ(inFile.size(), 4200u);
     EXPECT_EQ(Bytes(inFile.begin() + 0x105F, inFile.end()), Bytes(9, 1));
+}
+
+// The new file of an emulator's state rewritten past the limit is cut short by the system, and a
+// short write is not the whole state: the save fails, writing nothing.
+TEST(FileSizeLimit, AStateRewrittenPastTheLimitIsLeftAsItWas)
+{
+    TempDir dir;
+    const std::string path = dir.file("game.fc0");
+    const Bytes old = fixtureBytes("fceux.fc0");
+    writeFile(path, old);
+    const std::string said = inChild([&] {
+        ignoreFileSizeLimitSignal();
+        EditorState state(gameEditor("Nes1"));
+        state.load(path);
+        state.setFieldText(0, "42");
+        const rlimit limit{1024, 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        return state.save().message;
+    });
+    EXPECT_EQ(said, "Could not write to \"" + path + "\": File too large. Nothing was written.");
+    EXPECT_TRUE(readFile(path) == old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 TEST(Lease, AFileLeasedByAnotherProgramFailsAtOnceAsBusy)

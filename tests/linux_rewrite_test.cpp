@@ -53,6 +53,13 @@ protected:
         return saved;
     }
 
+    // The name the save's `attempt`th named new file has.
+    std::string named(unsigned attempt) const
+    {
+        return rewriteFileName(std::filesystem::canonical(path).string(), static_cast<unsigned long>(::getpid()),
+                               attempt);
+    }
+
     TempDir dir;
     const std::string folder = std::filesystem::path(dir.file("x")).parent_path().string();
     const std::string path = dir.file("game.fc0");
@@ -63,12 +70,19 @@ TEST_F(Rewrite, KeepsTheOwnerAndGroup)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "only the superuser may give a file another owner";
-    ASSERT_EQ(::chown(path.c_str(), 12345, 23456), 0);
-    ASSERT_EQ(save().kind, Outcome::Kind::Done);
-    struct stat status {};
-    ASSERT_EQ(::stat(path.c_str(), &status), 0);
-    EXPECT_EQ(status.st_uid, 12345u);
-    EXPECT_EQ(status.st_gid, 23456u);
+    // Both of another user, and each alone: the new file starts as the saving user's.
+    const std::pair<uid_t, gid_t> owners[] = {{12345, 23456}, {::geteuid(), 23456}, {12345, ::getegid()}};
+    int value = 40;
+    for (const auto& [owner, group] : owners) {
+        SCOPED_TRACE(std::to_string(owner) + ":" + std::to_string(group));
+        ASSERT_EQ(::chown(path.c_str(), owner, group), 0);
+        state.setFieldText(0, std::to_string(++value));
+        ASSERT_EQ(save().kind, Outcome::Kind::Done);
+        struct stat status {};
+        ASSERT_EQ(::stat(path.c_str(), &status), 0);
+        EXPECT_EQ(status.st_uid, owner);
+        EXPECT_EQ(status.st_gid, group);
+    }
 }
 
 std::string attribute(const std::string& path, const char* name)
@@ -125,11 +139,56 @@ TEST_F(Rewrite, RefusesAStateWithTwoNames)
     EXPECT_EQ(readFile(other), fixtureBytes("fceux.fc0"));
 }
 
+// A second name given to the state after its save (a backup made of hard links, say) would keep the
+// saved state while the undo put the old one under the first name: the undo is refused, writing
+// nothing, and goes through once the state has one name again.
+TEST_F(Rewrite, RefusesTheUndoOfAStateGivenASecondNameSinceTheSave)
+{
+    ASSERT_EQ(save().kind, Outcome::Kind::Done);
+    const Bytes saved = readFile(path);
+    const std::string other = dir.file("other.fc0");
+    ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
+    const Outcome undone = state.undoSave();
+    EXPECT_EQ(undone.kind, Outcome::Kind::Failed);
+    EXPECT_EQ(undone.message, "\"" + path + "\" has 2 names (hard links), and an undo puts a new file in the "
+                              "place of one of them, which would leave the others with the saved state. The save "
+                              "was not undone.");
+    EXPECT_EQ(readFile(path), saved);
+    EXPECT_EQ(readFile(other), saved);
+
+    ASSERT_EQ(::unlink(other.c_str()), 0);
+    ASSERT_TRUE(state.canUndoSave());
+    const Outcome again = state.undoSave();
+    EXPECT_EQ(again.kind, Outcome::Kind::Done) << again.message;
+    EXPECT_EQ(readFile(path), fixtureBytes("fceux.fc0"));
+}
+
 // The new file has no name until it is complete, and then only for the moment of the rename.
 TEST_F(Rewrite, LeavesNoOtherNameInTheFolder)
 {
     ASSERT_EQ(save().kind, Outcome::Kind::Done);
     EXPECT_EQ(namesIn(folder), std::vector<std::string>{"game.fc0"});
+}
+
+TEST_F(Rewrite, LeavesNoFileOpen)
+{
+    const std::size_t before = openFiles();
+    ASSERT_EQ(save().kind, Outcome::Kind::Done);
+    EXPECT_EQ(openFiles(), before) << "after the save";
+    ASSERT_EQ(state.undoSave().kind, Outcome::Kind::Done);
+    EXPECT_EQ(openFiles(), before) << "after the undo";
+}
+
+// The name that a running program's save gave its new file stays its own: the unnamed new file
+// takes the next.
+TEST_F(Rewrite, ANameInUseIsNotGivenToTheUnnamedFile)
+{
+    writeFile(dir.file(named(0)), {1, 2, 3});
+    const Outcome saved = save();
+    ASSERT_EQ(saved.kind, Outcome::Kind::Done) << saved.message;
+    EXPECT_EQ(namesIn(folder), (std::vector<std::string>{named(0), "game.fc0"}));
+    EXPECT_EQ(readFile(dir.file(named(0))), (Bytes{1, 2, 3}));
+    EXPECT_EQ(decodeContainer(readFile(path)).workRam()[0x3F], 42);
 }
 
 TEST_F(Rewrite, SavesAStateWhoseNameIsAsLongAsTheSystemAllows)
@@ -156,14 +215,52 @@ TEST_F(Rewrite, RemovesWhatAKilledSaveLeft)
     EXPECT_EQ(namesIn(folder), (std::vector<std::string>{running, "game.fc0"}));
 }
 
+// What the running save of another user has beside the state stays too, although this program may
+// not signal that user's process: here the first process's (always running, the superuser's),
+// for a save made as another user.
+TEST_F(Rewrite, KeepsWhatARunningSaveOfAnotherUserHas)
+{
+    const std::string others = rewriteFilePrefix(std::filesystem::canonical(path).string()) + "1-0.korvalla";
+    writeFile(dir.file(others), {1, 2, 3});
+    constexpr uid_t nobody = 65534;
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(folder.c_str(), nobody, nobody), 0);
+        ASSERT_EQ(::chown(path.c_str(), nobody, nobody), 0);
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+            ::_exit(3);
+        if (::kill(1, 0) == 0 || errno != EPERM)
+            ::_exit(2);
+        if (::access(path.c_str(), R_OK | W_OK) != 0)
+            ::_exit(4);
+        ::_exit(state.save().kind == Outcome::Kind::Done ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2)
+        GTEST_SKIP() << "this user may signal the first process";
+    if (WEXITSTATUS(status) == 4)
+        GTEST_SKIP() << "another user cannot reach the test's folder";
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "the save as another user failed";
+    EXPECT_EQ(namesIn(folder), (std::vector<std::string>{others, "game.fc0"}));
+    EXPECT_EQ(decodeContainer(readFile(path)).workRam()[0x3F], 42);
+}
+
 TEST_F(Rewrite, NamesAFolderThatRefusesNewFiles)
 {
-    failCall(SystemCall::Open, 2, EACCES);  // after the old state's opening, the new file's
-    const Outcome saved = save();
-    EXPECT_EQ(saved.kind, Outcome::Kind::Failed);
-    EXPECT_EQ(saved.message, "Could not write to \"" + path + "\": its folder does not let this program make the "
-                             "new file that a save writes first (Permission denied). Nothing was written.");
-    EXPECT_EQ(readFile(path), fixtureBytes("fceux.fc0"));
+    for (const int refusal : {EACCES, EPERM}) {
+        SCOPED_TRACE(std::strerror(refusal));
+        failCall(SystemCall::Open, 2, refusal);  // after the old state's opening, the new file's
+        const Outcome saved = save();
+        EXPECT_EQ(saved.kind, Outcome::Kind::Failed);
+        EXPECT_EQ(saved.message, "Could not write to \"" + path + "\": its folder does not let this program make the "
+                                 "new file that a save writes first (" + std::strerror(refusal) +
+                                     "). Nothing was written.");
+        EXPECT_EQ(readFile(path), fixtureBytes("fceux.fc0"));
+    }
 }
 
 // A save killed while it writes or flushes the new file leaves the folder as it was, the old state
@@ -195,13 +292,6 @@ void PrintTo(const Refusal& refusal, std::ostream* out) { *out << refusal.name; 
 
 class UnnamedFilesRefused : public Rewrite, public ::testing::WithParamInterface<Refusal> {
 protected:
-    // The name the save's `attempt`th named new file has.
-    std::string named(unsigned attempt) const
-    {
-        return rewriteFileName(std::filesystem::canonical(path).string(), static_cast<unsigned long>(::getpid()),
-                               attempt);
-    }
-
     // Refuses the new file's unnamed opening (the second, after the old state's) with the
     // parameter's reason, and notes the folder as the new file is written.
     void refuseUnnamedFiles()
@@ -364,6 +454,86 @@ INSTANTIATE_TEST_SUITE_P(
         NotKept{"TheListOfAttributes", SystemCall::Listxattr, 1, EIO, "Input/output error"},
         NotKept{"TheListOfAttributesOnceSized", SystemCall::Listxattr, 2, EIO, "Input/output error"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct Failing {
+    const char* name;
+    SystemCall call;
+    int nth;
+    int error;
+    std::string reason;  // as the message gives it
+};
+
+void PrintTo(const Failing& failing, std::ostream* out) { *out << failing.name; }
+
+class FailedRewrite : public Rewrite, public ::testing::WithParamInterface<Failing> {};
+
+// A rewrite that fails before the new file takes the old one's place writes nothing, and leaves no
+// name beside the state and no file open, whether the new file was unnamed or, where the file
+// system has no unnamed files, named.
+TEST_P(FailedRewrite, LeavesTheOldStateAloneWithNothingOpen)
+{
+    const Failing& failing = GetParam();
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);  // so that the new file's mode is changed
+    for (const bool unnamed : {true, false}) {
+        if (!unnamed && failing.call == SystemCall::Linkat)
+            continue;
+        SCOPED_TRACE(unnamed ? "an unnamed new file" : "a named new file");
+        const std::size_t before = openFiles();
+        if (!unnamed)
+            failCall(SystemCall::Open, 2, EOPNOTSUPP);
+        failCall(failing.call, failing.nth, failing.error);
+        const Outcome saved = save();
+        EXPECT_EQ(saved.kind, Outcome::Kind::Failed);
+        EXPECT_EQ(saved.message, "Could not write to \"" + path + "\": " + failing.reason + ". Nothing was written.");
+        EXPECT_EQ(readFile(path), fixtureBytes("fceux.fc0"));
+        EXPECT_EQ(namesIn(folder), std::vector<std::string>{"game.fc0"});
+        EXPECT_EQ(openFiles(), before);
+        EXPECT_FALSE(state.canUndoSave());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, FailedRewrite,
+    ::testing::Values(
+        Failing{"GivingItTheOldMode", SystemCall::Fchmod, 1, EPERM,
+                "the new file could not be given the old one's permissions (Operation not permitted)"},
+        Failing{"WritingIt", SystemCall::Pwrite, 1, ENOSPC, "No space left on device"},
+        Failing{"FlushingIt", SystemCall::Fdatasync, 1, EIO, "Input/output error"},
+        Failing{"NamingTheUnnamedFile", SystemCall::Linkat, 1, ENOSPC, "No space left on device"},
+        Failing{"PuttingItInPlace", SystemCall::Rename, 1, EIO, "Input/output error"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What a file system cannot do and has no need of: the save goes through without it.
+TEST_F(Rewrite, GoesThroughWhereTheSystemHasNoAttributesOrFolderFlush)
+{
+    const std::pair<const char*, std::pair<SystemCall, int>> lacks[] = {
+        {"a file system without extended attributes", {SystemCall::Listxattr, ENOTSUP}},
+        {"a folder that cannot be synchronised", {SystemCall::Fsync, EINVAL}},
+    };
+    int value = 40;
+    for (const auto& [what, failing] : lacks) {
+        SCOPED_TRACE(what);
+        failCall(failing.first, 1, failing.second);
+        state.setFieldText(0, std::to_string(++value));
+        const Outcome saved = save();
+        EXPECT_EQ(saved.kind, Outcome::Kind::Done) << saved.message;
+        EXPECT_EQ(decodeContainer(readFile(path)).workRam()[0x3F], value);
+    }
+}
+
+// A folder whose flush fails after the new file took the old one's place: the save says that the
+// new state may not be on the disk, and offers no undo.
+TEST_F(Rewrite, AFolderFlushThatFailsIsReported)
+{
+    failCall(SystemCall::Fsync, 1, EIO);
+    const Outcome saved = save();
+    EXPECT_EQ(saved.kind, Outcome::Kind::Failed);
+    EXPECT_EQ(saved.message, "Could not write to \"" + path + "\": Input/output error. The new state is in place, "
+                             "but may not be on the disk yet.");
+    EXPECT_EQ(decodeContainer(readFile(path)).workRam()[0x3F], 42);
+    EXPECT_EQ(namesIn(folder), std::vector<std::string>{"game.fc0"});
+    EXPECT_FALSE(state.canUndoSave());
+}
 
 // A rename that fails after the unnamed file got its short name takes that name away again.
 TEST_F(Rewrite, AFailedRenameLeavesNoName)

@@ -61,6 +61,9 @@ class LiveWindowTest : public QObject {
 private slots:
     void connectingShowsTheGameAndItsValues();
     void aSaveNamesTheGameAndIsUndone();
+    void aSaveThatChangedNothingOffersNoUndo();
+    void anUndoThatTookInPartIsOfferedAgain();
+    void connectingAgainOffersTheAddressTypedLast();
     void aLoadEndsTheConnection();
     void aFailedConnectionKeepsTheLoadedFile();
 };
@@ -109,6 +112,61 @@ void LiveWindowTest::aSaveNamesTheGameAndIsUndone()
     QCOMPARE(undone[0].text, QString("The last save was undone."));
     QCOMPARE(emulator.ram()[goldAt], 7);
     QVERIFY(!undo->isEnabled());
+}
+
+void LiveWindowTest::aSaveThatChangedNothingOffersNoUndo()
+{
+    FakeEmulator emulator;
+    auto window = openSnes2();
+    connectTo(window.get(), QString::fromStdString(emulator.address()));
+    const auto saved = save(window.get());
+    QCOMPARE(saved.size(), std::size_t(1));
+    QCOMPARE(saved[0].text, QString("Saved!"));
+    QVERIFY(!child<QAction>(window.get(), "Menufileundo")->isEnabled());
+}
+
+// The undo's first write takes and the others are lost: Undo Save stays for the rest.
+void LiveWindowTest::anUndoThatTookInPartIsOfferedAgain()
+{
+    FakeEmulator emulator;
+    const std::vector<Byte> before = emulator.ram();
+    auto window = openSnes2();
+    connectTo(window.get(), QString::fromStdString(emulator.address()));
+    auto* gold = child<ui::FieldBox>(window.get(), "Text1");
+    gold->selectAll();
+    QTest::keyClicks(gold, "9");
+    QTest::mouseClick(child<QPushButton>(window.get(), "Command9"), Qt::LeftButton);  // 13 Hearts
+    QCOMPARE(save(window.get()).size(), std::size_t(1));
+
+    auto writes = std::make_shared<std::size_t>(0);
+    emulator.setHook([writes](const std::string& request, const std::string&) -> std::optional<FakeEmulator::Answer> {
+        if (request.rfind("WRITE_CORE_MEMORY", 0) != 0 || (*writes)++ == 0)
+            return std::nullopt;
+        return FakeEmulator::Answer{false, {}};
+    });
+    QAction* undo = child<QAction>(window.get(), "Menufileundo");
+    const auto partly = boxesShownBy([&] { undo->trigger(); });
+    QCOMPARE(partly.size(), std::size_t(1));
+    QCOMPARE(partly[0].icon, QMessageBox::Critical);
+    QVERIFY(undo->isEnabled());
+
+    emulator.setHook(nullptr);
+    const auto undone = boxesShownBy([&] { undo->trigger(); });
+    QCOMPARE(undone.size(), std::size_t(1));
+    QCOMPARE(undone[0].text, QString("The last save was undone."));
+    QCOMPARE(emulator.ram(), before);
+    QVERIFY(!undo->isEnabled());
+}
+
+// Enter in the connect dialog connects to the address it offers: the one typed before.
+void LiveWindowTest::connectingAgainOffersTheAddressTypedLast()
+{
+    FakeEmulator emulator;
+    auto window = openSnes2();
+    QVERIFY(connectTo(window.get(), QString::fromStdString(emulator.address())).empty());
+    emulator.setRam(goldAt, {42});
+    QVERIFY(connectTo(window.get(), QString()).empty());
+    QCOMPARE(child<ui::FieldBox>(window.get(), "Text1")->text(), QString("42"));
 }
 
 void LiveWindowTest::aLoadEndsTheConnection()

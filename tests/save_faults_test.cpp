@@ -247,6 +247,32 @@ TEST_F(LengthenedBySave, ARetryAfterTheCutFinishesAtTheOldLength)
     EXPECT_TRUE(readFile(path) == patternBytes(0x10));
 }
 
+// A file of 4 bytes, all of whose saved bytes lay past its end: the undo only cuts it back, and that
+// cut is flushed like any write, its failure said.
+TEST(SaveFaultCut, AnUndoThatOnlyCutsTheFileFlushesTheCut)
+{
+    TempDir dir;
+    const std::string path = dir.file("short.sav");
+    writeFile(path, patternBytes(0x04));
+    EditorState state(twoGroups);
+    ASSERT_EQ(state.load(path).kind, Outcome::Kind::Done);
+    state.toggle(0);
+    state.setFieldText(0, "9");
+    ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
+    ASSERT_EQ(readFile(path).size(), 0x21u);
+    takeCalls();
+    failCall(FileCall::Flush, 1, EIO);
+    const Outcome outcome = state.undoSave();
+    takeCalls();
+    EXPECT_EQ(outcome.kind, Outcome::Kind::Failed);
+    EXPECT_EQ(outcome.message, "Could not write to \"" + path + "\": Input/output error. Part of the save may "
+                               "already be undone; Undo Save puts back the rest when tried again.");
+    ASSERT_TRUE(state.canUndoSave());
+    const Outcome retried = state.undoSave();
+    EXPECT_EQ(retried.kind, Outcome::Kind::Done) << retried.message;
+    EXPECT_TRUE(readFile(path) == patternBytes(0x04));
+}
+
 // Without knowing what the save left, a later change by another program could not be told from
 // the save's own: such a save offers no undo.
 TEST_F(SaveFaultTest, ASaveWhoseFileCannotBeLookedAtAfterwardsOffersNoUndo)
@@ -342,6 +368,30 @@ TEST_F(SaveFaultTest, AnUndoThatFailedPartWayIsRefusedWhenTheFileChangesBeforeIt
     EXPECT_EQ(readFile(path), changedMeanwhile);
 }
 
+// An undo that failed before it looked at the file (here, as it opened it) learns nothing from its
+// failure: when tried again it still refuses a file that the emulator saved into since the save.
+TEST_F(SaveFaultTest, AnUndoThatFailedBeforeItsCheckStillRefusesAFileChangedSinceTheSave)
+{
+    ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
+    Bytes emulatorsWrite = readFile(path);
+    emulatorsWrite[0x2F] ^= 0xFF;  // a byte the save did not write
+    waitForTheClockToMove();
+    writeFile(path, emulatorsWrite);
+    takeCalls();
+    failCall(FileCall::Open, 1, EIO);
+    const Outcome outcome = state.undoSave();
+    takeCalls();
+    EXPECT_EQ(outcome.kind, Outcome::Kind::Failed);
+    EXPECT_EQ(outcome.message, "Could not open \"" + path + "\": Input/output error. The save was not undone.");
+    ASSERT_TRUE(state.canUndoSave());
+
+    const Outcome retried = state.undoSave();
+    EXPECT_EQ(retried.kind, Outcome::Kind::Failed);
+    EXPECT_EQ(retried.message, "Could not undo the save into \"" + path + "\": the file has changed since (the "
+                               "emulator or another window saved into it). Nothing was written.");
+    EXPECT_EQ(readFile(path), emulatorsWrite);
+}
+
 TEST_F(SaveFaultTest, ASaveDoesNotMakeAgainAFileThatWentAwaySinceTheLoad)
 {
     std::filesystem::remove(path);
@@ -360,6 +410,22 @@ TEST_F(SaveFaultTest, AfterAFailedSaveTheFileIsLookedAtWithoutAskingToWrite)
     const std::vector<std::string> calls = takeCalls();
     EXPECT_EQ(std::vector<std::string>(calls.end() - 3, calls.end()),
               (std::vector<std::string>{"open to read", "identity", "close"}));
+    EXPECT_TRUE(state.canUndoSave());
+}
+
+// As after a save, an undo that failed part-way looks at the file without asking to write, so that
+// its retry is offered on a disk that turned read-only.
+TEST_F(SaveFaultTest, AfterAPartWayUndoTheFileIsLookedAtWithoutAskingToWrite)
+{
+    ASSERT_EQ(state.save().kind, Outcome::Kind::Done);
+    takeCalls();
+    failCall(FileCall::Write, 2, EIO);
+    ASSERT_EQ(state.undoSave().kind, Outcome::Kind::Failed);
+    const std::vector<std::string> calls = takeCalls();
+    const auto failedWrite = std::find(calls.rbegin(), calls.rend(), "write").base();
+    const auto opening = std::find_if(failedWrite, calls.end(), [](const std::string& call) { return call.starts_with("open"); });
+    ASSERT_NE(opening, calls.end());
+    EXPECT_EQ(*opening, "open to read");
     EXPECT_TRUE(state.canUndoSave());
 }
 
@@ -426,7 +492,7 @@ TEST_F(SaveFaultTest, AnUndoIsOneFlushedGroup)
 TEST(SaveFaultUndo, AnUndoReadsARegionAcrossBlocksOnce)
 {
     const EditorDefinition crossing{.id = "Crossing", .caption = "Crossing",
-                                    .cheats = {{"Across", "Command2", {{fill(0x1F0, 0x20, 1)}}}}};
+                                    .cheats = {{"Across", {{fill(0x1F0, 0x20, 1)}}}}};
     TempDir dir;
     const std::string path = dir.file("state.sav");
     writeFile(path, patternBytes(0x400));

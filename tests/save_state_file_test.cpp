@@ -115,6 +115,20 @@ TEST_F(SaveStateFileTest, OpenFailuresNameThePathAndTheReason)
     EXPECT_FALSE(std::filesystem::exists(inMissingFolder));
 }
 
+// exFAT counts a file's times in steps of 10 ms and FAT in steps of 2 s, so that a write within the
+// same step shows in the bytes only; a file system that counts finer is told apart by its times.
+TEST(FileTimes, AreCoarseWhereTheyCountInStepsOfTenMillisecondsOrMore)
+{
+    const std::pair<std::int64_t, bool> times[] = {
+        {1'700'000'000'120'000'000, true},   // exFAT: 10 ms steps
+        {1'700'000'002'000'000'000, true},   // FAT: 2 s steps
+        {1'700'000'000'123'000'000, false},  // milliseconds
+        {1'700'000'000'123'456'789, false},  // nanoseconds
+    };
+    for (const auto& [modified, coarse] : times)
+        EXPECT_EQ(FileIdentity{.modified = modified}.coarseTimes(), coarse) << modified;
+}
+
 TEST(ByteText, RoundTripsEveryByte)
 {
     for (int value = 0; value <= 255; ++value)
@@ -130,6 +144,25 @@ TEST(ByteText, AcceptsLeadingZeros)
     EXPECT_EQ(textToByte("05"), 5);
     EXPECT_EQ(textToByte("00"), 0);
     EXPECT_EQ(textToByte("0255"), 255);
+}
+
+// A box takes one typed character: into an empty box, over the whole value, or a deletion from a
+// value the program put in; never a text made longer. Characters count as UTF-16 units, as the
+// toolkits hold them: a character beyond them takes two.
+TEST(FieldEdit, KeepsToOneTypedCharacter)
+{
+    EXPECT_TRUE(keepsToOneTypedCharacter(u"", u"7"));
+    EXPECT_TRUE(keepsToOneTypedCharacter(u"255", u"9"));
+    EXPECT_TRUE(keepsToOneTypedCharacter(u"255", u""));
+    EXPECT_TRUE(keepsToOneTypedCharacter(u"255", u"25"));
+    EXPECT_TRUE(keepsToOneTypedCharacter(u"255", u"55"));
+    EXPECT_TRUE(keepsToOneTypedCharacter(u"1234", u"14"));
+    EXPECT_TRUE(keepsToOneTypedCharacter(u"", u"\u00e9"));
+    EXPECT_FALSE(keepsToOneTypedCharacter(u"7", u"78"));
+    EXPECT_FALSE(keepsToOneTypedCharacter(u"25", u"52"));
+    EXPECT_FALSE(keepsToOneTypedCharacter(u"255", u"265"));
+    EXPECT_FALSE(keepsToOneTypedCharacter(u"1234", u"13"));
+    EXPECT_FALSE(keepsToOneTypedCharacter(u"", u"\U0001F600"));
 }
 
 class BadByteText : public ::testing::TestWithParam<const char*> {};

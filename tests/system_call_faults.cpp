@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/xattr.h>
@@ -56,6 +57,14 @@ void failCall(SystemCall call, int nth, int error, std::function<void()> alongsi
 std::vector<std::string> takeCalls()
 {
     return recorder.take();
+}
+
+std::size_t openFiles()
+{
+    std::size_t open = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++open;
+    return open;
 }
 
 }  // namespace korvalla::testing

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,5 +24,8 @@ void failCall(SystemCall call, int nth, int error, std::function<void()> alongsi
 // "pread", "pwrite", "fdatasync", "fstat", "fcntl", "close", "fchmod", "rename", "linkat", "fsync",
 // "unlink", "fchown", "listxattr", "getxattr" and "fsetxattr".
 std::vector<std::string> takeCalls();
+
+// How many files this process holds open: what shows a file that a save or an undo left open.
+std::size_t openFiles();
 
 }  // namespace korvalla::testing

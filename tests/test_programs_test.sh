@@ -32,13 +32,14 @@ programs=(
 
 mapfile -t listed < <("$install_deps" --list test)
 [ ${#listed[@]} -gt 0 ] || { echo "FAIL: $install_deps --list test printed no package" >&2; exit 1; }
-is_listed() { printf '%s\n' "${listed[@]}" | grep -qxF "$1"; }
-# The listed package that depends on $1 directly, if any.
+is_listed() { [[ " ${listed[*]} " == *" $1 "* ]]; }
+# The listed package that depends on $1 directly, if any. Each awk here reads to the end: one that
+# stopped early could end dpkg-query by SIGPIPE, which pipefail takes for a failure.
 listed_parent() {
   dpkg-query -W -f='${Package}\t${Depends}, ${Pre-Depends}\n' "${listed[@]}" 2>/dev/null |
     awk -F'\t' -v wanted="$1" '{
       n = split($2, parts, /[,|]/)
-      for (i = 1; i <= n; i++) { name = parts[i]; sub(/^ +/, "", name); sub(/[ :(].*/, "", name); if (name == wanted) { print $1; exit } }
+      for (i = 1; i <= n; i++) { name = parts[i]; sub(/^ +/, "", name); sub(/[ :(].*/, "", name); if (name == wanted && !found) { print $1; found = 1 } }
     }'
 }
 # The package that owns the file $1 (through a symbolic link, as for the alternatives, or the /usr

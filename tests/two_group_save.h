@@ -15,8 +15,8 @@ using Changes = std::vector<std::pair<Offset, Byte>>;
 inline const EditorDefinition twoGroups{
     .id = "Test",
     .caption = "Test Editor",
-    .fields = {{"Value", "Text1", 0x20}},
-    .cheats = {{"Split", "Command2", {{fill(0x04, 2, 0x11), fill(0x10, 2, 0x22)}}}},
+    .fields = {{"Value", 0x20}},
+    .cheats = {{"Split", {{fill(0x04, 2, 0x11), fill(0x10, 2, 0x22)}}}},
 };
 inline const Changes cheatGroup{{0x04, 0x11}, {0x05, 0x11}, {0x10, 0x22}, {0x11, 0x22}};
 inline const Changes bothGroups{{0x04, 0x11}, {0x05, 0x11}, {0x10, 0x22}, {0x11, 0x22}, {0x20, 9}};

@@ -14,7 +14,7 @@ namespace {
 
 struct UndoCase {
     const EditorDefinition* editor;
-    std::size_t fileSize;  // 0x2800 holds every offset; 0x100 is grown by the save
+    std::size_t fileSize;  // 0x2800 holds every offset; 0x100 is grown by the save; 0x203F by a byte
 };
 
 void PrintTo(const UndoCase& c, std::ostream* out) { *out << c.editor->id << "/" << c.fileSize; }
@@ -45,18 +45,22 @@ TEST_P(UndoFullSave, GivesBackTheFileByteForByteAndItsLength)
         EXPECT_EQ(state.fieldText(i), "9") << "an undo changes the file, not the texts";
 }
 
-std::vector<UndoCase> everyEditorTwice()
+std::vector<UndoCase> everyEditorTwiceAndOneByteShort()
 {
     std::vector<UndoCase> cases;
     for (const EditorDefinition& editor : gameEditors())
         for (const std::size_t size : {0x2800, 0x100})
             cases.push_back({&editor, size});
+    // The file ends right before Korvalla 1's one field, which the save adds as its last byte.
+    cases.push_back({&gameEditor("Nes1"), 0x203F});
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(SixGames, UndoFullSave, ::testing::ValuesIn(everyEditorTwice()),
+INSTANTIATE_TEST_SUITE_P(SixGames, UndoFullSave, ::testing::ValuesIn(everyEditorTwiceAndOneByteShort()),
                          [](const auto& info) {
-                             return info.param.editor->id + (info.param.fileSize > 0x1000 ? "_Whole" : "_Short");
+                             const std::size_t size = info.param.fileSize;
+                             return info.param.editor->id +
+                                    (size == 0x2800 ? "_Whole" : size == 0x100 ? "_Short" : "_AByteShort");
                          });
 
 class UndoTest : public ::testing::Test {
@@ -160,8 +164,8 @@ TEST(UndoOfOverlappingRuns, PutsBackTheValueFromBeforeTheFirstWrite)
     const EditorDefinition overlapping{
         .id = "Test",
         .caption = "Test Editor",
-        .cheats = {{"First", "Command2", {{fill(0x10, 4, 0x11)}}},
-                   {"Second", "Command3", {{fill(0x12, 4, 0x22)}}}},
+        .cheats = {{"First", {{fill(0x10, 4, 0x11)}}},
+                   {"Second", {{fill(0x12, 4, 0x22)}}}},
     };
     TempDir dir;
     const std::string path = dir.file("state.sav");
@@ -185,7 +189,7 @@ TEST(UndoOfALongRun, PutsBackEveryByte)
     const EditorDefinition longRun{
         .id = "Test",
         .caption = "Test Editor",
-        .cheats = {{"Long", "Command2", {{fill(0x100, 0x300, 0x5A)}}}},
+        .cheats = {{"Long", {{fill(0x100, 0x300, 0x5A)}}}},
     };
     TempDir dir;
     const std::string path = dir.file("state.sav");

@@ -39,7 +39,9 @@ done
 # The mirror that this machine's apt takes bookworm (or else its own release) from: no address
 # of a registry is written here, so the root is fetched as the machine's own packages are.
 own_release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-mirror=$("$tree/tools/source-archives.sh" --mirror "$release" || "$tree/tools/source-archives.sh" --mirror "$own_release") || {
+[ "$own_release" != "$release" ] || own_release=''
+mirror=$("$tree/tools/source-archives.sh" --mirror "$release" ||
+         { [ -n "$own_release" ] && "$tree/tools/source-archives.sh" --mirror "$own_release"; }) || {
   say "this machine's apt configuration (/etc/apt/sources.list, sources.list.d/*.list or *.sources) names no"
   say "Debian mirror for $release${own_release:+ or $own_release}: there is nowhere to fetch a root from"
   exit 1
@@ -117,6 +119,10 @@ in_background debootstrap --variant=minbase --include=make,git "$release" "$root
 rm -f "$root.debootstrap.log"
 say "debootstrap took $(elapsed $start)"
 
+# apt's archives as an installed Debian 12 has them, the machine's own: the release, its updates
+# and its security archive (debootstrap names only the release, whose browsers are older).
+archives=$("$tree/tools/source-archives.sh" --binary "$release")
+[ -z "$archives" ] || printf '%s\n' "$archives" >"$root/etc/apt/sources.list"
 # What an installed machine has besides its packages: names for itself and the network's, and the
 # certificate authorities that its network asks it to trust (one that inspects TLS has its own),
 # which ca-certificates takes in once a package brings it.

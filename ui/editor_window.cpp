@@ -30,6 +30,11 @@ namespace {
 
 using Kind = ControlLayout::Kind;
 
+QString textOf(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 QWidget* makeControl(const ControlLayout& control, QWidget* client)
 {
     QWidget* widget = nullptr;
@@ -123,7 +128,7 @@ void EditorWindow::buildMenus(const EditorLayout& layout)
     undoEntry_->setObjectName(layout.undoEntry);
     undoEntry_->setEnabled(false);
     // A running game is a source beside a loaded file; these entries are the program's own.
-    QAction* connect = file->addAction(tr("&Connect to a running game"), this, &EditorWindow::connectToGame);
+    QAction* connect = file->addAction(tr("&Connect to a running game"), this, &EditorWindow::askForAddress);
     connect->setObjectName("Menufileconnect");
     connect->setEnabled(state_.definition().console != nullptr);
     readAgainEntry_ = file->addAction(tr("&Read again"), this, &EditorWindow::readAgain);
@@ -169,25 +174,25 @@ void EditorWindow::bindToTable(const EditorLayout& layout)
 {
     QWidget* client = centralWidget();
     const EditorDefinition& definition = state_.definition();
-    for (const ByteField& field : definition.fields) {
-        auto* box = control<FieldBox>(client, field.control);
-        box->setAccessibleName(QString::fromStdString(field.label));
+    for (std::size_t i = 0; i < definition.fields.size(); ++i) {
+        auto* box = control<FieldBox>(client, layout.fieldBoxes[i]);
+        box->setAccessibleName(QString::fromStdString(definition.fields[i].label));
         fieldBoxes_.push_back(box);
     }
     for (std::size_t i = 0; i < definition.cheats.size(); ++i) {
-        auto* button = control<QPushButton>(client, definition.cheats[i].control);
+        auto* button = control<QPushButton>(client, layout.cheatButtons[i]);
         // The caption of an armed cheat is "OK!" whichever cheat it is; a screen reader names
         // the cheat and tells from the caption whether it is armed.
         button->setAccessibleName(QString::fromStdString(definition.cheats[i].name));
         // A toggle to a screen reader, which then announces each arming and disarming; its checked
-        // state is only ever set from the caption.
+        // state is only ever set from the editor's.
         button->setCheckable(true);
         connect(button, &QPushButton::clicked, this, [this, i] { toggleCheat(i); });
         cheatButtons_.push_back(button);
         showCheatCaption(i);
     }
     if (const auto& choice = definition.choice) {
-        auto* list = control<QComboBox>(client, choice->control);
+        auto* list = control<QComboBox>(client, layout.choiceList);
         for (const auto& entry : choice->entries)
             list->addItem(QString::fromStdString(entry.text));
         list->setCurrentIndex(-1);
@@ -228,7 +233,6 @@ void EditorWindow::loadFile()
 void EditorWindow::load(const std::string& name, MissingFile missing)
 {
     const Outcome outcome = state_.load(name, missing);
-    runningGame_.reset();
     showSource();
     if (outcome.kind == Outcome::Kind::Failed) {
         // The boxes would show another file's values while Save! writes nowhere.
@@ -254,17 +258,15 @@ QString EditorWindow::caption() const
     return QString::fromStdString(state_.definition().caption);
 }
 
-// The title names the running game the window edits, if it edits one.
 void EditorWindow::showSource()
 {
-    setWindowTitle(runningGame_ ? tr("%1 - %2").arg(caption(), QString::fromStdString(runningGame_->description()))
-                                : caption());
+    setWindowTitle(QString::fromStdString(state_.title()));
     undoEntry_->setEnabled(state_.canUndoSave());
-    readAgainEntry_->setEnabled(runningGame_.has_value());
+    readAgainEntry_->setEnabled(state_.canReadAgain());
 }
 
 // Only the address the player types is spoken to: this computer's unless another is typed.
-void EditorWindow::connectToGame()
+void EditorWindow::askForAddress()
 {
     QInputDialog dialog(this);
     dialog.setObjectName("connectdialog");
@@ -281,16 +283,17 @@ void EditorWindow::connectToGame()
     connectTo(typedAddress_.toStdString());
 }
 
+// A connection that fails leaves the window with the source it had.
 void EditorWindow::connectTo(const std::string& address)
 {
-    const EditorDefinition& definition = state_.definition();
+    Outcome outcome;
     try {
-        RunningGame game = RunningGame::find(address, *definition.console, definition.caption);
-        std::vector<std::string> texts = LiveStore::fieldTexts(definition, game);
-        state_.useStore(std::make_unique<LiveStore>(game), std::move(texts));
-        runningGame_ = std::move(game);
-    } catch (const LiveError& error) {
-        showFailure(std::string(error.what()) + ".");
+        outcome = state_.useStore(connectToGame(address, state_.definition()));
+    } catch (const SourceError& error) {
+        outcome = {Outcome::Kind::Failed, error.what()};
+    }
+    if (outcome.kind == Outcome::Kind::Failed) {
+        showFailure(outcome.message);
         return;
     }
     showSource();
@@ -299,15 +302,11 @@ void EditorWindow::connectTo(const std::string& address)
 
 void EditorWindow::readAgain()
 {
-    try {
-        std::vector<std::string> texts = LiveStore::fieldTexts(state_.definition(), *runningGame_);
-        for (std::size_t i = 0; i < texts.size(); ++i)
-            state_.setFieldText(i, std::move(texts[i]));
-    } catch (const LiveError& error) {
-        showFailure(std::string(error.what()) + ".");
-        return;
-    }
-    showFieldTexts();
+    const Outcome outcome = state_.readAgain();
+    if (outcome.kind == Outcome::Kind::Failed)
+        showFailure(outcome.message);
+    else if (outcome.kind == Outcome::Kind::Done)
+        showFieldTexts();
 }
 
 void EditorWindow::save()
@@ -320,20 +319,14 @@ void EditorWindow::save()
     if (outcome.kind == Outcome::Kind::Failed) {
         showFailure(outcome.message);
     } else if (outcome.kind == Outcome::Kind::Done) {
-        showBox(this, QMessageBox::Warning, caption(), tr("Saved!"), savedFileText());
+        showBox(this, QMessageBox::Warning, caption(), textOf(savedHeading), savedFileText());
     }
 }
 
-// The file's name and, for an emulator's container, its format, so that the player sees what was
-// read and written.
+// The engine's words for what was written, with the file's name as the boxes show names.
 QString EditorWindow::savedFileText() const
 {
-    if (runningGame_)
-        return tr("%1\n(the running game)").arg(QString::fromStdString(runningGame_->description()));
-    const QString path = shownText(state_.currentPath());
-    if (state_.format().empty())
-        return path;
-    return tr("%1\n(%2 save state)").arg(path, QString::fromStdString(state_.format()));
+    return QString::fromStdString(state_.savedText(shownText(state_.currentPath()).toStdString()));
 }
 
 void EditorWindow::undoSave()
@@ -344,7 +337,7 @@ void EditorWindow::undoSave()
     if (outcome.kind == Outcome::Kind::Failed) {
         showFailure(outcome.message);
     } else if (outcome.kind == Outcome::Kind::Done) {
-        showBox(this, QMessageBox::Information, caption(), tr("The last save was undone."), path);
+        showBox(this, QMessageBox::Information, caption(), textOf(undoneHeading), path);
     }
 }
 
@@ -403,11 +396,12 @@ void EditorWindow::toggleCheat(std::size_t cheat)
 
 void EditorWindow::showCheatCaption(std::size_t cheat)
 {
-    const std::string& caption = state_.cheatCaption(cheat);
+    const std::string_view caption = state_.cheatCaption(cheat);
+    const bool armed = state_.armed(cheat);
     QPushButton* button = cheatButtons_[cheat];
-    button->setText(QString::fromStdString(caption));
-    button->setChecked(caption == ArmedMarker);
-    button->setAccessibleDescription(caption == ArmedMarker ? tr("armed") : tr("not armed"));
+    button->setText(textOf(caption));
+    button->setChecked(armed);
+    button->setAccessibleDescription(armed ? tr("armed") : tr("not armed"));
 }
 
 void EditorWindow::showHelp()

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/editor_state.h"
-#include "core/live/running_game.h"
 #include "layouts/editor_layout.h"
 
 #include <QMainWindow>
@@ -44,7 +43,7 @@ private:
     void load(const std::string& name, MissingFile missing);
     void save();
     void undoSave();
-    void connectToGame();
+    void askForAddress();
     void connectTo(const std::string& address);
     void readAgain();
     void showFieldTexts();
@@ -61,8 +60,6 @@ private:
     std::vector<QPushButton*> cheatButtons_;
     QAction* undoEntry_ = nullptr;
     QAction* readAgainEntry_ = nullptr;
-    // The running game the window edits in place of a file, until the next load.
-    std::optional<RunningGame> runningGame_;
     QString typedAddress_ = QStringLiteral("127.0.0.1");
 };
 

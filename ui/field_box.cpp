@@ -1,5 +1,7 @@
 #include "ui/field_box.h"
 
+#include "core/field_text.h"
+
 #include <QDragEnterEvent>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
@@ -11,24 +13,6 @@
 #include <utility>
 
 namespace korvalla::ui {
-
-namespace {
-
-// Whether an edit from `before` to `after` keeps to the one-character limit.
-bool keepsToOneTypedCharacter(const QString& before, const QString& after)
-{
-    if (after.size() <= 1)
-        return true;
-    if (after.size() >= before.size())
-        return false;
-    // A deletion: `after` is `before` with one stretch of characters taken out.
-    qsizetype prefix = 0;
-    while (prefix < after.size() && after[prefix] == before[prefix])
-        ++prefix;
-    return after.mid(prefix) == before.right(after.size() - prefix);
-}
-
-}  // namespace
 
 FieldBox::FieldBox(QWidget* parent) : QLineEdit(parent)
 {
@@ -182,7 +166,7 @@ void FieldBox::rememberCaret()
 
 void FieldBox::checkEdit(const QString& edited)
 {
-    if (keepsToOneTypedCharacter(accepted_, edited))
+    if (keepsToOneTypedCharacter(accepted_.toStdU16String(), edited.toStdU16String()))
         return;
     const QString before = accepted_;
     const int cursor = cursor_, start = selectionStart_, length = selectionLength_;

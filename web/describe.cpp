@@ -138,15 +138,21 @@ void describeEditor(Json& json, const ui::Editor& editor)
     const EditorDefinition& game = editor.definition;
     const ui::EditorLayout& layout = editor.layout;
     json.open('{').key("id").string(game.id).key("caption").string(game.caption);
+    json.key("console");
+    if (game.console)
+        json.string(game.console->name);
+    else
+        json.raw("null");
+    // Each field, cheat and the choice with the control that shows it.
     json.key("fields").open('[');
-    for (const ByteField& field : game.fields)
-        json.open('{').key("label").string(field.label).key("control").string(field.control).close('}');
+    for (std::size_t i = 0; i < game.fields.size(); ++i)
+        json.open('{').key("label").string(game.fields[i].label).key("control").text(layout.fieldBoxes[i]).close('}');
     json.close(']').key("cheats").open('[');
-    for (const CheatToggle& cheat : game.cheats)
-        json.open('{').key("name").string(cheat.name).key("control").string(cheat.control).close('}');
+    for (std::size_t i = 0; i < game.cheats.size(); ++i)
+        json.open('{').key("name").string(game.cheats[i].name).key("control").text(layout.cheatButtons[i]).close('}');
     json.close(']').key("choice");
     if (game.choice) {
-        json.open('{').key("control").string(game.choice->control).key("entries").open('[');
+        json.open('{').key("control").text(layout.choiceList).key("entries").open('[');
         for (const ChoiceField::Entry& entry : game.choice->entries)
             json.string(entry.text);
         json.close(']').close('}');
@@ -191,7 +197,6 @@ std::string describeWindows()
     Json json;
     json.open('{');
     json.key("twipsPerPixel").number(ui::twipsPerPixel);
-    json.key("armedMarker").string(ArmedMarker);
     describeMain(json);
     json.key("editors").open('[');
     for (const ui::Editor& editor : ui::editors())

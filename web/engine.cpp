@@ -1,7 +1,9 @@
 // The engine as the page calls it, through embind: an editor per window, with the files the page
-// hands it (core/browser_files.h).
+// hands it (core/browser_files.h), the rule of the field boxes and the words of the Saved! and undo
+// boxes.
 #include "core/browser_files.h"
 #include "core/editor_state.h"
+#include "core/field_text.h"
 #include "games/game_editors.h"
 #include "web/describe.h"
 
@@ -24,21 +26,8 @@ val outcomeOf(const Outcome& outcome)
     return result;
 }
 
-void putFile(const std::string& name, const val& bytes, double modifiedMilliseconds)
-{
-    std::vector<Byte> copy(bytes["length"].as<std::size_t>());
-    val(emscripten::typed_memory_view(copy.size(), copy.data())).call<void>("set", bytes);
-    putBrowserFile(name, std::move(copy), static_cast<std::int64_t>(modifiedMilliseconds) * 1'000'000);
-}
-
-// A copy of the file's bytes as a Uint8Array; null where there is no such file.
-val fileBytes(const std::string& name)
-{
-    const std::vector<Byte>* bytes = browserFile(name);
-    if (!bytes)
-        return val::null();
-    return val(emscripten::typed_memory_view(bytes->size(), bytes->data())).call<val>("slice");
-}
+void putFile(const std::string& name, const val& bytes, double modifiedMilliseconds);
+val fileBytes(const std::string& name);
 
 // One editor window's state, and its files: a folder of its own (see browser_files.h).
 class Editor {
@@ -53,10 +42,12 @@ public:
     val undoSave() { useBrowserFolder(folder_); return outcomeOf(state_.undoSave()); }
     bool canUndoSave() const { return state_.canUndoSave(); }
     std::string currentPath() const { return state_.currentPath(); }
-    std::string format() const { return state_.format(); }
+    // The file's name as the page shows it, which it gives.
+    std::string savedText(const std::string& shownName) const { return state_.savedText(shownName); }
     std::string fieldText(std::size_t field) const { return state_.fieldText(field); }
     void setFieldText(std::size_t field, const std::string& text) { state_.setFieldText(field, text); }
-    std::string cheatCaption(std::size_t cheat) const { return state_.cheatCaption(cheat); }
+    std::string cheatCaption(std::size_t cheat) const { return std::string(state_.cheatCaption(cheat)); }
+    bool armed(std::size_t cheat) const { return state_.armed(cheat); }
     void toggle(std::size_t cheat) { state_.toggle(cheat); }
     std::string chosenText() const { return state_.chosenText(); }
     void choose(const std::string& text) { state_.choose(text); }
@@ -74,11 +65,46 @@ private:
     std::uint64_t folder_;
 };
 
+void putFile(const std::string& name, const val& bytes, double modifiedMilliseconds)
+{
+    std::vector<Byte> copy(bytes["length"].as<std::size_t>());
+    val(emscripten::typed_memory_view(copy.size(), copy.data())).call<void>("set", bytes);
+    putBrowserFile(name, std::move(copy), static_cast<std::int64_t>(modifiedMilliseconds) * 1'000'000);
+}
+
+// A copy of the file's bytes as a Uint8Array; null where there is no such file.
+val fileBytes(const std::string& name)
+{
+    const std::vector<Byte>* bytes = browserFile(name);
+    if (!bytes)
+        return val::null();
+    return val(emscripten::typed_memory_view(bytes->size(), bytes->data())).call<val>("slice");
+}
+
+// A field box's edit as the page's input gives it, in the page's UTF-16.
+bool keepsToOneTypedCharacterOf(const std::u16string& before, const std::u16string& after)
+{
+    return keepsToOneTypedCharacter(before, after);
+}
+
+std::string savedHeadingText()
+{
+    return std::string(savedHeading);
+}
+
+std::string undoneHeadingText()
+{
+    return std::string(undoneHeading);
+}
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(korvalla)
 {
     emscripten::function("describeWindows", &describeWindows);
+    emscripten::function("keepsToOneTypedCharacter", &keepsToOneTypedCharacterOf);
+    emscripten::function("savedHeading", &savedHeadingText);
+    emscripten::function("undoneHeading", &undoneHeadingText);
     emscripten::class_<Editor>("Editor")
         .constructor<const std::string&>()
         .function("load", &Editor::load)
@@ -86,10 +112,11 @@ EMSCRIPTEN_BINDINGS(korvalla)
         .function("undoSave", &Editor::undoSave)
         .function("canUndoSave", &Editor::canUndoSave)
         .function("currentPath", &Editor::currentPath)
-        .function("format", &Editor::format)
+        .function("savedText", &Editor::savedText)
         .function("fieldText", &Editor::fieldText)
         .function("setFieldText", &Editor::setFieldText)
         .function("cheatCaption", &Editor::cheatCaption)
+        .function("armed", &Editor::armed)
         .function("toggle", &Editor::toggle)
         .function("chosenText", &Editor::chosenText)
         .function("choose", &Editor::choose)

@@ -78,17 +78,6 @@ Inflated inflated(std::span<const Byte> data, Wrapping wrapping, std::size_t lim
     return result;
 }
 
-std::optional<std::vector<Byte>> inflatedStart(std::span<const Byte> data, Wrapping wrapping,
-                                               std::size_t size)
-{
-    Inflater inflater(wrapping);
-    std::vector<Byte> out;
-    const int result = inflater.run(data, out, size);
-    if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
-        return std::nullopt;
-    return out;
-}
-
 std::vector<Byte> deflated(std::span<const Byte> data, Wrapping wrapping, int level)
 {
     z_stream stream{};

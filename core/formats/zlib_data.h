@@ -2,7 +2,6 @@
 
 #include "core/file_calls.h"
 
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -25,9 +24,6 @@ struct Inflated {
 // states it, is the size the stream should inflate to; it sizes no buffer beyond what the data
 // can inflate to.
 Inflated inflated(std::span<const Byte> data, Wrapping wrapping, std::size_t limit, std::size_t expected = 0);
-// As many of the first `size` bytes of the stream as `data` holds; none if it is no such stream.
-std::optional<std::vector<Byte>> inflatedStart(std::span<const Byte> data, Wrapping wrapping,
-                                               std::size_t size);
 std::vector<Byte> deflated(std::span<const Byte> data, Wrapping wrapping, int level);
 
 }  // namespace korvalla

@@ -2,7 +2,6 @@
 
 #include "core/live/game_session.h"
 
-
 namespace korvalla {
 
 namespace {
@@ -59,18 +58,22 @@ std::map<std::size_t, Byte> pick(const std::map<std::size_t, Byte>& bytes, const
 
 LiveStore::LiveStore(RunningGame game) : game_(std::move(game)) {}
 
-std::vector<std::string> LiveStore::fieldTexts(const EditorDefinition& definition, const RunningGame& game)
+std::vector<Byte> LiveStore::read(const std::vector<ByteField>& fields)
 {
-    std::map<std::size_t, Byte> wanted;
-    for (const ByteField& field : definition.fields)
-        wanted[ramIndex(game.console(), field.offset)] = 0;
-    const std::vector<RamSpan> spans = spansOf(wanted);
-    GameSession session(game);
-    const std::map<std::size_t, Byte> held = pick(wanted, spans, session.read(spans));
-    std::vector<std::string> texts;
-    for (const ByteField& field : definition.fields)
-        texts.push_back(byteToText(held.at(ramIndex(game.console(), field.offset))));
-    return texts;
+    try {
+        std::map<std::size_t, Byte> wanted;
+        for (const ByteField& field : fields)
+            wanted[ramIndex(game_.console(), field.offset)] = 0;
+        const std::vector<RamSpan> spans = spansOf(wanted);
+        GameSession session(game_);
+        const std::map<std::size_t, Byte> held = pick(wanted, spans, session.read(spans));
+        std::vector<Byte> bytes;
+        for (const ByteField& field : fields)
+            bytes.push_back(held.at(ramIndex(game_.console(), field.offset)));
+        return bytes;
+    } catch (const LiveError& error) {
+        throw SourceError(std::string(error.what()) + ".");
+    }
 }
 
 // The groups' writes end as they would in a file: a later write of a byte wins. Sent together,
@@ -161,6 +164,16 @@ Outcome LiveStore::write(const std::map<std::size_t, Byte>& bytes, const std::st
     else if (!undoing)
         message += " Undo Save puts back the bytes it changed.";
     return {Outcome::Kind::Failed, message};
+}
+
+std::unique_ptr<StateStore> connectToGame(const std::string& address, const EditorDefinition& definition,
+                                          std::chrono::milliseconds wait)
+{
+    try {
+        return std::make_unique<LiveStore>(RunningGame::find(address, *definition.console, definition.caption, wait));
+    } catch (const LiveError& error) {
+        throw SourceError(std::string(error.what()) + ".");
+    }
 }
 
 }  // namespace korvalla

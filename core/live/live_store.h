@@ -3,7 +3,9 @@
 #include "core/live/running_game.h"
 #include "core/state_store.h"
 
+#include <chrono>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,10 +19,10 @@ class LiveStore final : public StateStore {
 public:
     explicit LiveStore(RunningGame game);
 
-    // The field texts that the running game holds now. Throws LiveError.
-    static std::vector<std::string> fieldTexts(const EditorDefinition& definition, const RunningGame& game);
-
-    const std::string& format() const override { return game_.description(); }
+    // What the running game holds now.
+    std::vector<Byte> read(const std::vector<ByteField>& fields) override;
+    bool canReadAgain() const override { return true; }
+    SourceDescription description() const override { return {game_.description(), {}, true}; }
     Outcome save(const WriteGroups& groups) override;
     bool canUndo() const override { return lastSave_.has_value(); }
     Outcome undo() override;
@@ -37,5 +39,10 @@ private:
     RunningGame game_;
     std::optional<SaveRecord> lastSave_;
 };
+
+// Connects to the game that the emulator at `address` runs (see RunningGame::find), for the editor
+// of `definition`: the store that edits it. Throws SourceError.
+std::unique_ptr<StateStore> connectToGame(const std::string& address, const EditorDefinition& definition,
+                                          std::chrono::milliseconds wait = replyWait);
 
 }  // namespace korvalla

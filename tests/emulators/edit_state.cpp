@@ -1,10 +1,10 @@
 // Edits a save state through a game's editor, as its window would, for the emulator tests:
 //   edit_state GAME FILE [CONTROL=VALUE | CONTROL]...
 // CONTROL=VALUE types VALUE into a field box or chooses the entry VALUE of the list; a bare CONTROL
-// arms a cheat. Prints the format the editor read the file as, and exits 1 with the editor's message
-// when the load or the save fails.
+// arms a cheat, each named as the game's window layout names it. Prints the format the editor read
+// the file as, and exits 1 with the editor's message when the load or the save fails.
 #include "core/editor_state.h"
-#include "games/game_editors.h"
+#include "layouts/editors.h"
 
 #include <cstdio>
 #include <string>
@@ -27,7 +27,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: edit_state GAME FILE [CONTROL=VALUE | CONTROL]...\n");
         return 2;
     }
-    const EditorDefinition& game = gameEditor(argv[1]);
+    const ui::Editor editor = ui::findEditor(argv[1]);
+    const EditorDefinition& game = editor.definition;
     EditorState state(game);
     if (const Outcome loaded = state.load(argv[2], MissingFile::Refuse); loaded.kind != Outcome::Kind::Done)
         return failed(loaded);
@@ -38,18 +39,18 @@ int main(int argc, char** argv)
         bool known = false;
         const bool hasValue = equals != std::string::npos;
         for (std::size_t f = 0; f < game.fields.size(); ++f) {
-            if (game.fields[f].control == control && hasValue) {
+            if (editor.layout.fieldBoxes[f] == control && hasValue) {
                 state.setFieldText(f, edit.substr(equals + 1));
                 known = true;
             }
         }
         for (std::size_t c = 0; c < game.cheats.size(); ++c) {
-            if (game.cheats[c].control == control && !hasValue) {
+            if (editor.layout.cheatButtons[c] == control && !hasValue) {
                 state.toggle(c);
                 known = true;
             }
         }
-        if (game.choice && game.choice->control == control && hasValue) {
+        if (editor.layout.choiceList && editor.layout.choiceList == control && hasValue) {
             state.choose(edit.substr(equals + 1));
             known = true;
         }

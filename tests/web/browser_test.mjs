@@ -320,10 +320,9 @@ const states = [
   ['mednafen-snes-faust.mca', 'SNES', null, 'Mednafen'], ['retroarch-bsnes-mercury.state', 'SNES', null, 'RetroArch with bsnes-mercury'],
   ['snes9x.000', 'SNES', null, 'snes9x'], ['retroarch-snes9x.state', 'SNES', null, 'RetroArch with snes9x'],
 ].map(([name, console, bytes, format]) => ({ name, console, bytes: bytes ?? readFileSync(join(fixtures, name)), format }));
-const consoleOf = (editor) => (editor.id.startsWith('Snes') ? 'SNES' : 'NES');
 
 for (const editor of editors) {
-  for (const state of states.filter((s) => s.console === consoleOf(editor))) {
+  for (const state of states.filter((s) => s.console === editor.console)) {
     cases.push([`${editor.id} edits ${state.name}`, async () => {
       await openEditor(editor.id);
       await dropFile(editor.id, state.name, state.bytes);
@@ -370,7 +369,8 @@ for (const [name, editorId, bytes] of [
   cases.push([`${name} is refused`, async () => {
     const file = 'refused.state';
     // After a file of the editor's own console: the refusal leaves nothing of it in the boxes.
-    const before = states.find((s) => s.console === consoleOf({ id: editorId }));
+    const own = editors.find((editor) => editor.id === editorId).console;
+    const before = states.find((s) => s.console === own);
     await openEditor(editorId);
     await dropFile(editorId, before.name, before.bytes);
     await waitFor('the first load', () => loaded(editorId));
@@ -424,7 +424,7 @@ cases.push(['two editors with files of the same name keep them apart', async () 
 // whole in its box, 255 too (a file of 0xFF bytes).
 for (const editor of editors) {
   cases.push([`${editor.id} saves unedited what it loaded`, async () => {
-    const own = states.filter((s) => s.console === consoleOf(editor));
+    const own = states.filter((s) => s.console === editor.console);
     const full = { name: `full${own[0].name.slice(own[0].name.indexOf('.'))}`, bytes: Buffer.alloc(own[0].bytes.length, 0xff) };
     await openEditor(editor.id);
     for (const state of [own[0], own[1], full]) {

@@ -7,16 +7,6 @@ import { WindowFrame } from './window_frame.js';
 
 const programTitle = 'Korvalla Editor';
 
-// Whether an edit from `before` to `after` keeps to a field box's one typed character: a loaded
-// value may be longer, and may be shortened, but not lengthened.
-export function keepsToOneTypedCharacter(before, after) {
-  if (after.length <= 1) return true;
-  if (after.length >= before.length) return false;
-  let prefix = 0;
-  while (prefix < after.length && after[prefix] === before[prefix]) prefix += 1;
-  return after.slice(prefix) === before.slice(before.length - (after.length - prefix));
-}
-
 // "255" reads "25" in the narrowest boxes at their own font: a value too wide for its box is shown
 // in as small a font as it needs (down to 5 pt), and one that fits gets the box's own font back.
 function fitText(box) {
@@ -30,11 +20,11 @@ function fitText(box) {
 }
 
 export class EditorWindow {
-  constructor(engine, description, { twipsPerPixel, armedMarker, onExit }) {
+  constructor(engine, description, { twipsPerPixel, onExit }) {
+    this.engine = engine;
     this.game = description;
     this.layout = description.layout;
     this.twips = twipsPerPixel;
-    this.armedMarker = armedMarker;
     this.state = new engine.Editor(description.id);
     this.file = null;  // the ChosenFile loaded, if any
     this.busy = false;
@@ -158,7 +148,7 @@ export class EditorWindow {
       box.setAttribute('aria-label', field.label);
       let remembered = '';
       box.addEventListener('input', () => {
-        if (keepsToOneTypedCharacter(remembered, box.value)) remembered = box.value;
+        if (this.engine.keepsToOneTypedCharacter(remembered, box.value)) remembered = box.value;
         else box.value = remembered;
         fitText(box);
       });
@@ -190,9 +180,8 @@ export class EditorWindow {
   }
 
   showCheatCaption(index, button = this.cheatButtons[index]) {
-    const caption = this.state.cheatCaption(index);
-    button.textContent = caption;
-    button.setAttribute('aria-pressed', String(caption === this.armedMarker));
+    button.textContent = this.state.cheatCaption(index);
+    button.setAttribute('aria-pressed', String(this.state.armed(index)));
   }
 
   onKey(event) {
@@ -241,7 +230,7 @@ export class EditorWindow {
     return this.run(async () => {
       const file = await chooseFile();
       if (!file) {
-        this.state.load('');  // as the desktop's cancelled dialog: no file is current
+        this.state.load('');  // the engine's cancelled Load: it forgets the file
         this.file = null;
         return;
       }
@@ -291,11 +280,11 @@ export class EditorWindow {
 
   save() {
     this.fieldBoxes.forEach((box, i) => this.state.setFieldText(i, box.value));
-    return this.writeAndTell(() => this.state.save(), { text: 'Saved!', icon: 'warning' });
+    return this.writeAndTell(() => this.state.save(), { text: this.engine.savedHeading(), icon: 'warning' });
   }
 
   undoSave() {
-    return this.writeAndTell(() => this.state.undoSave(), { text: 'The last save was undone.', icon: 'information' });
+    return this.writeAndTell(() => this.state.undoSave(), { text: this.engine.undoneHeading(), icon: 'information' });
   }
 
   // Runs the engine's save or undo against the file as it is now, writes the result back and says
@@ -334,11 +323,10 @@ export class EditorWindow {
     }
   }
 
-  // The file's name and, for an emulator's state, its format; for a download, where it went.
+  // What the engine says was written; for a download, where it went.
   savedFileText(how) {
-    const format = this.state.format();
     const name = shownText(this.file.name);
-    let text = format ? `${name}\n(${format} save state)` : name;
+    let text = this.state.savedText(name);
     if (how === 'download')
       text += `\nThis browser cannot write into the file itself: the result was downloaded as "${name}".`;
     return text;
