@@ -62,14 +62,13 @@ for (const [name, editor] of [['plain-nesticle', 'Nes1'], ['retroarch-snes9x.sta
     // Timed as a whole: a page's clock counts in steps of up to 0.1 ms.
     const start = performance.now();
     for (let i = 0; i < count; i += 1) {
-      engine.putFile(file, input, Date.now());
       const state = new engine.Editor(id);
+      state.putFile(file, input, Date.now());
       state.load(file);
       state.setFieldText(0, '7');
       state.save();
-      engine.fileBytes(file);
+      state.fileBytes(file);
       state.delete();
-      engine.dropFile(file);
     }
     return ((performance.now() - start) * 1000) / count;
   }, name, editor, bytes.toString('base64'), rounds);

@@ -24,10 +24,19 @@ struct OpenFile {
     bool writable = false;
 };
 
-std::map<std::string, std::shared_ptr<BrowserFile>>& files()
+using Folder = std::map<std::string, std::shared_ptr<BrowserFile>>;
+
+std::map<std::uint64_t, Folder>& folders()
 {
-    static std::map<std::string, std::shared_ptr<BrowserFile>> named;
-    return named;
+    static std::map<std::uint64_t, Folder> numbered;
+    return numbered;
+}
+
+std::uint64_t currentFolder = 0;
+
+Folder& files()
+{
+    return folders()[currentFolder];
 }
 
 std::uint64_t lastId = 0;
@@ -167,6 +176,16 @@ const std::vector<Byte>* browserFile(const std::string& name)
 void dropBrowserFile(const std::string& name)
 {
     files().erase(name);
+}
+
+void useBrowserFolder(std::uint64_t folder)
+{
+    currentFolder = folder;
+}
+
+void dropBrowserFolder(std::uint64_t folder)
+{
+    folders().erase(folder);
 }
 
 FileCalls& platformFileCalls()

@@ -1,6 +1,6 @@
-// The engine as the page calls it, through embind: an editor per window, the rule of the field
-// boxes and the words of the Saved! and undo boxes, and the files the page hands the engine
-// (core/browser_files.h).
+// The engine as the page calls it, through embind: an editor per window, with the files the page
+// hands it (core/browser_files.h), the rule of the field boxes and the words of the Saved! and undo
+// boxes.
 #include "core/browser_files.h"
 #include "core/editor_state.h"
 #include "core/field_text.h"
@@ -26,20 +26,26 @@ val outcomeOf(const Outcome& outcome)
     return result;
 }
 
-// One editor window's state.
+void putFile(const std::string& name, const val& bytes, double modifiedMilliseconds);
+val fileBytes(const std::string& name);
+
+// One editor window's state, and its files: a folder of its own (see browser_files.h).
 class Editor {
 public:
-    explicit Editor(const std::string& id) : state_(gameEditor(id)) {}
+    explicit Editor(const std::string& id) : state_(gameEditor(id)), folder_(++lastFolder) {}
+    ~Editor() { dropBrowserFolder(folder_); }
+    Editor(const Editor&) = delete;
+    Editor& operator=(const Editor&) = delete;
 
-    val load(const std::string& name) { return outcomeOf(state_.load(name, MissingFile::Refuse)); }
-    val save() { return outcomeOf(state_.save()); }
-    val undoSave() { return outcomeOf(state_.undoSave()); }
+    val load(const std::string& name) { useBrowserFolder(folder_); return outcomeOf(state_.load(name, MissingFile::Refuse)); }
+    val save() { useBrowserFolder(folder_); return outcomeOf(state_.save()); }
+    val undoSave() { useBrowserFolder(folder_); return outcomeOf(state_.undoSave()); }
     bool canUndoSave() const { return state_.canUndoSave(); }
     std::string currentPath() const { return state_.currentPath(); }
-    // The page shows a file's name as the browser gave it.
-    std::string savedText() const
+    // The page words a file's name itself (boxes.js) and gives it as it shows it.
+    std::string savedText(const std::string& shownName) const
     {
-        return state_.savedText([](const std::string& name) { return name; });
+        return state_.savedText([&shownName](const std::string&) { return shownName; });
     }
     std::string fieldText(std::size_t field) const { return state_.fieldText(field); }
     void setFieldText(std::size_t field, const std::string& text) { state_.setFieldText(field, text); }
@@ -48,9 +54,18 @@ public:
     void toggle(std::size_t cheat) { state_.toggle(cheat); }
     std::string chosenText() const { return state_.chosenText(); }
     void choose(const std::string& text) { state_.choose(text); }
+    void putFile(const std::string& name, const val& bytes, double modifiedMilliseconds)
+    {
+        useBrowserFolder(folder_);
+        web::putFile(name, bytes, modifiedMilliseconds);
+    }
+    val fileBytes(const std::string& name) { useBrowserFolder(folder_); return web::fileBytes(name); }
+    void dropFile(const std::string& name) { useBrowserFolder(folder_); dropBrowserFile(name); }
 
 private:
+    static inline std::uint64_t lastFolder = 0;
     EditorState state_;
+    std::uint64_t folder_;
 };
 
 void putFile(const std::string& name, const val& bytes, double modifiedMilliseconds)
@@ -90,9 +105,6 @@ std::string undoneHeadingText()
 EMSCRIPTEN_BINDINGS(korvalla)
 {
     emscripten::function("describeWindows", &describeWindows);
-    emscripten::function("putFile", &putFile);
-    emscripten::function("fileBytes", &fileBytes);
-    emscripten::function("dropFile", &dropBrowserFile);
     emscripten::function("keepsToOneTypedCharacter", &keepsToOneTypedCharacterOf);
     emscripten::function("savedHeading", &savedHeadingText);
     emscripten::function("undoneHeading", &undoneHeadingText);
@@ -110,7 +122,10 @@ EMSCRIPTEN_BINDINGS(korvalla)
         .function("armed", &Editor::armed)
         .function("toggle", &Editor::toggle)
         .function("chosenText", &Editor::chosenText)
-        .function("choose", &Editor::choose);
+        .function("choose", &Editor::choose)
+        .function("putFile", &Editor::putFile)
+        .function("fileBytes", &Editor::fileBytes)
+        .function("dropFile", &Editor::dropFile);
 }
 
 }  // namespace korvalla::web

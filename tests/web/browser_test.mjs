@@ -77,7 +77,7 @@ async function answerBox(what) {
 const focusedControl = () => evaluate(() => {
   const active = document.activeElement;
   return active && active.dataset ? { control: active.dataset.control || null, editor: active.closest('[data-editor]')?.dataset.editor || null,
-    tag: active.tagName.toLowerCase(), pressed: active.getAttribute('aria-pressed') } : null;
+    tag: active.tagName.toLowerCase(), pressed: active.getAttribute('aria-pressed'), text: active.textContent } : null;
 });
 
 const base64 = (bytes) => Buffer.from(bytes).toString('base64');
@@ -93,26 +93,68 @@ async function openEditor(id) {
   await evaluate((editor) => window.korvalla.openEditor(editor), id);
   await waitFor(`the ${id} editor`, () => evaluate((editor) => !!document.querySelector(`[data-editor="${editor}"]:not([hidden])`), id));
 }
-// Drops a file on the editor's window, as from a file manager.
-async function dropFile(id, name, bytes) {
-  await evaluate((editor, file, data) => {
-    const binary = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
-    const transfer = new DataTransfer();
-    transfer.items.add(new File([binary], file, { type: 'application/octet-stream' }));
-    const target = document.querySelector(`[data-editor="${editor}"] .client`);
-    target.dispatchEvent(new DragEvent('dragover', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+// Drops files ([name, bytes]...) on the editor's window, as from a file manager; gives how the
+// window took the drag: { taken, effect }. (A page's own DataTransfer keeps no drop effect: the one
+// the window sets is kept here.) `handle`, where the browser gives the drop's handles: "folder"
+// (the drop is a folder's), or "offered" (offerFile's handle).
+const dropFiles = (id, files, handle = null) => evaluate((editor, list, given) => {
+  const transfer = new DataTransfer();
+  for (const [file, data] of list)
+    transfer.items.add(new File([Uint8Array.from(atob(data), (c) => c.charCodeAt(0))], file, { type: 'application/octet-stream' }));
+  let effect = 'none';
+  Object.defineProperty(transfer, 'dropEffect', { get: () => effect, set: (value) => { effect = value; } });
+  const target = document.querySelector(`[data-editor="${editor}"] .client`);
+  const over = new DragEvent('dragover', { dataTransfer: transfer, bubbles: true, cancelable: true });
+  target.dispatchEvent(over);
+  const taken = { taken: over.defaultPrevented, effect };
+  const browserHandle = Object.getOwnPropertyDescriptor(DataTransferItem.prototype, 'getAsFileSystemHandle');
+  if (given) {
+    DataTransferItem.prototype.getAsFileSystemHandle = async function handle() {
+      return given === 'folder' ? { kind: 'directory', name: this.getAsFile().name } : window.offeredHandle;
+    };
+  }
+  // The page asks for the handles while it handles the drop.
+  try {
     target.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
-  }, id, name, base64(bytes));
+  } finally {
+    if (browserHandle) Object.defineProperty(DataTransferItem.prototype, 'getAsFileSystemHandle', browserHandle);
+    else delete DataTransferItem.prototype.getAsFileSystemHandle;
+  }
+  return taken;
+}, id, files.map(([name, bytes]) => [name, base64(bytes)]), handle);
+// One file, which the window takes as a copy: a file manager told it was moved would delete it.
+async function dropFile(id, name, bytes) {
+  const { taken, effect } = await dropFiles(id, [[name, bytes]]);
+  check(taken && effect === 'copy', `the window took the drag of ${name} ${taken ? `as "${effect}"` : 'not at all'}`);
 }
 const loaded = (id) => evaluate((editor) => { const e = window.korvalla.editors.get(editor); return !!e && !!e.file && !e.busy; }, id);
 const engineBytes = (id) => evaluate((editor) => {
   const e = window.korvalla.editors.get(editor);
-  const bytes = e.engine.fileBytes(e.file.name);
+  const bytes = e.state.fileBytes(e.file.name);
   let text = '';
   for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
   return btoa(text);
 }, id).then((data) => Buffer.from(data, 'base64'));
 const fieldValues = (id) => evaluate((editor) => window.korvalla.editors.get(editor).fieldBoxes.map((box) => box.value), id);
+// Whether the editor's File menu, opened by Alt+F, offers "Undo Save" (or shows it greyed); the
+// menu is closed again with Escape.
+async function undoOffered(id) {
+  await browser.keys('Alt+f');
+  const disabled = await waitFor('the File menu', () => evaluate((editor) => {
+    const e = window.korvalla.editors.get(editor);
+    const entry = e.element.querySelector(`.menu [data-name="${e.layout.undoEntry}"]`);
+    return entry ? entry.getAttribute('aria-disabled') || 'false' : null;
+  }, id));
+  await browser.keys('Escape');
+  await waitFor('the File menu closing', () => evaluate(() => !document.querySelector('.menu')));
+  return disabled !== 'true';
+}
+// Waits for the editor's action to end, or for a box it shows; gives the box, or null.
+const actionEnd = (id) => waitFor('the action to end', () => evaluate((editor) => {
+  const box = document.querySelector('dialog.box[open]');
+  if (box) return { box: [...box.querySelectorAll('.box-text p')].map((p) => p.textContent) };
+  return !window.korvalla.editors.get(editor).busy && { box: null };
+}, id)).then(({ box }) => box);
 
 // The downloads the page starts from now on, from the links it clicks: [{ name, bytes }]. The
 // page's policy lets no blob: address be fetched, so each blob is kept as its address is made.
@@ -142,25 +184,36 @@ const downloads = () => evaluate(() => Promise.all(window.downloads))
   .then((list) => list.map(({ name, data }) => ({ name, bytes: Buffer.from(data, 'base64') })));
 
 // The next Ctrl+O chooses `name` through the File System Access API, here a test double of it:
-// its handle keeps the bytes last written (taken on close, as the browser does). `writable:
-// false` gives a handle without createWritable; `fails` makes one step throw: "read",
-// "permission" (refused), "write", "close", or "download" (no download link can be made).
-async function offerFile(name, bytes, { writable = true, fails = null } = {}) {
-  await evaluate((file, data, canWrite, failing) => {
+// its handle keeps the bytes last written (taken on close, as the browser does), and counts the
+// writables neither closed nor aborted, each a copy the browser keeps beside the file, and the
+// reads and permission prompts. `writable: false` gives a handle without createWritable; `held`
+// keeps each prompt up until `window.offered.release()`; `fails` makes one step throw: "choice"
+// (the chooser closed without one), "read", "permission" (refused), "write", "close", or
+// "download" (no download link can be made).
+async function offerFile(name, bytes, { writable = true, held = false, fails = null } = {}) {
+  await evaluate((file, data, canWrite, holding, failing) => {
     const full = () => new DOMException('There is not enough space on the disk.', 'QuotaExceededError');
-    const offered = { bytes: Uint8Array.from(atob(data), (c) => c.charCodeAt(0)), modified: Date.now() };
+    const waiting = [];
+    const offered = { bytes: Uint8Array.from(atob(data), (c) => c.charCodeAt(0)), modified: Date.now(), open: 0, reads: 0, prompts: 0,
+      release: () => waiting.splice(0).forEach((answer) => answer()) };
     const handle = {
       kind: 'file',
       name: file,
       async getFile() {
+        offered.reads += 1;
         if (failing === 'read') throw new DOMException('The file could not be read.', 'NotReadableError');
         return new File([offered.bytes], file, { lastModified: offered.modified });
       },
     };
     if (canWrite) {
-      handle.requestPermission = async () => (failing === 'permission' ? 'denied' : 'granted');
+      handle.requestPermission = async () => {
+        offered.prompts += 1;
+        if (holding) await new Promise((answer) => waiting.push(answer));
+        return failing === 'permission' ? 'denied' : 'granted';
+      };
       handle.createWritable = async () => {
         let written = new Uint8Array(0);
+        offered.open += 1;
         return {
           async write(chunk) {
             if (failing === 'write') throw full();
@@ -170,16 +223,21 @@ async function offerFile(name, bytes, { writable = true, fails = null } = {}) {
             if (failing === 'close') throw full();
             offered.bytes = written;
             offered.modified = Date.now();
+            offered.open -= 1;
           },
-          async abort() {},
+          async abort() { offered.open -= 1; },
         };
       };
     }
     window.originals ||= { picker: window.showOpenFilePicker, objectURL: URL.createObjectURL };
     window.offered = offered;
-    window.showOpenFilePicker = async () => [handle];
+    window.offeredHandle = handle;
+    window.showOpenFilePicker = async () => {
+      if (failing === 'choice') throw new DOMException('The user aborted a request.', 'AbortError');
+      return [handle];
+    };
     if (failing === 'download') URL.createObjectURL = () => { throw full(); };
-  }, name, base64(bytes), writable, fails);
+  }, name, base64(bytes), writable, held, fails);
 }
 const offeredBytes = () => evaluate(() => {
   const { bytes } = window.offered;
@@ -196,8 +254,18 @@ const restoreBrowser = () => evaluate(() => {
   delete window.originals;
 });
 
+// Presses Space on the focused cheat button: it must then read "OK!" and be pressed while armed,
+// and its name again once disarmed.
+async function pressCheat(cheat, armed) {
+  await browser.keys(' ');
+  const button = await focusedControl();
+  check(button.text === (armed ? 'OK!' : cheat.name) && button.pressed === String(armed),
+    `${cheat.name} ${armed ? 'armed' : 'disarmed'} reads "${button.text}", pressed ${button.pressed}`);
+}
+
 // Walks the editor's tab order from its first control by keyboard, typing a digit into each field
-// box, arming each cheat and choosing the list's first entry; gives the edits as edit_state takes them.
+// box, arming each cheat and choosing the list's first entry, round to the first control again
+// (and Shift+Tab back to the last); gives the edits as edit_state takes them.
 async function editByKeyboard(id, description) {
   await evaluate((editor) => { const e = window.korvalla.editors.get(editor); e.control(e.layout.tabOrder[0]).focus(); }, id);
   const edits = [];
@@ -212,7 +280,7 @@ async function editByKeyboard(id, description) {
       await browser.keys('Control+a', digit);
       edits.push(`${focused.control}=${digit}`);
     } else if (cheat) {
-      await browser.keys(' ');
+      await pressCheat(cheat, true);
       edits.push(focused.control);
     } else if (description.choice && focused.control === description.choice.control) {
       await browser.keys('ArrowDown');
@@ -222,6 +290,12 @@ async function editByKeyboard(id, description) {
     }
     await browser.keys('Tab');
   }
+  const [first, last] = [description.layout.tabOrder[0], description.layout.tabOrder.at(-1)];
+  const round = await focusedControl();
+  check(round && round.control === first, `Tab from the last control reached ${JSON.stringify(round)}, not ${first}`);
+  await browser.keys('Shift+Tab');
+  const back = await focusedControl();
+  check(back && back.control === last, `Shift+Tab from the first control reached ${JSON.stringify(back)}, not ${last}`);
   return edits;
 }
 
@@ -253,6 +327,7 @@ for (const editor of editors) {
       await openEditor(editor.id);
       await dropFile(editor.id, state.name, state.bytes);
       await waitFor('the load', () => loaded(editor.id));
+      check(!(await undoOffered(editor.id)), 'Undo Save was offered before any save');
       const edits = await editByKeyboard(editor.id, editor);
       await watchDownloads();
       await browser.keys('Control+s');
@@ -270,10 +345,13 @@ for (const editor of editors) {
       const downloaded = await downloads();
       check(downloaded.length === 1 && downloaded[0].name === state.name && downloaded[0].bytes.equals(native.bytes),
         `the save downloaded ${JSON.stringify(downloaded.map((d) => [d.name, d.bytes.length]))}, not the native engine's bytes as ${state.name}`);
+      check(await undoOffered(editor.id), 'Undo Save was not offered after the save');
       await browser.keys('Alt+f', 'u');
       const undone = await answerBox('undo');
-      check(undone.text[0] === 'The last save was undone.', `the undo said ${JSON.stringify(undone)}`);
+      check(undone.title === editor.caption && undone.text[0] === 'The last save was undone.' && undone.text[1] === saved.text[1] &&
+        undone.icon === 'information', `the undo said ${JSON.stringify(undone)}`);
       check((await engineBytes(editor.id)).equals(state.bytes), 'the undo did not give back the original bytes');
+      check(!(await undoOffered(editor.id)), 'Undo Save was offered again after the undo');
       const [, undoneDownload, ...more] = await downloads();
       check(undoneDownload && !more.length && undoneDownload.name === state.name && undoneDownload.bytes.equals(state.bytes),
         'the undo did not download the original bytes');
@@ -310,7 +388,7 @@ for (const [name, editorId, bytes] of [
 }
 
 // Two editors with files of the same name each save into their own: the second load does not
-// change what the first one writes.
+// change what the first one writes, nor the second one's save what the first one's undo puts back.
 cases.push(['two editors with files of the same name keep them apart', async () => {
   const name = 'quick.state';
   const [nes, other] = [states.find((s) => s.name === 'fceux.fc0'), states.find((s) => s.name === 'retroarch-nestopia.state')];
@@ -325,6 +403,209 @@ cases.push(['two editors with files of the same name keep them apart', async () 
   await answerBox('Saved!');
   const native = nativeEdit('Nes1', name, nes.bytes, ['Text1=5']);
   check((await engineBytes('Nes1')).equals(native.bytes), "the first editor's save went into the other file");
+  await evaluate(() => window.korvalla.editors.get('Nes2').control('Text1').focus());
+  await browser.keys('Control+a', '6', 'Control+s');
+  await answerBox('Saved!');
+  await watchDownloads();
+  for (const [id, bytes] of [['Nes1', nes.bytes], ['Nes2', other.bytes]]) {
+    await evaluate((editor) => window.korvalla.editors.get(editor).control('Text1').focus(), id);
+    await browser.keys('Alt+f', 'u');
+    const undone = await answerBox(`${id}'s undo`);
+    check(undone.text[0] === 'The last save was undone.', `${id}'s undo said ${JSON.stringify(undone.text)}`);
+  }
+  const undone = await downloads();
+  check(undone.length === 2 && undone[0].bytes.equals(nes.bytes) && undone[1].bytes.equals(other.bytes),
+    `the undos downloaded ${JSON.stringify(undone.map((d) => [d.name, d.bytes.length]))}, not each editor's own file as loaded`);
+  await exitEditors();
+}]);
+
+// A save straight after a load, each cheat armed and disarmed again, writes the file as the native
+// engine does with nothing edited: the boxes show the values the file holds. Each value shows
+// whole in its box, 255 too (a file of 0xFF bytes).
+for (const editor of editors) {
+  cases.push([`${editor.id} saves unedited what it loaded`, async () => {
+    const own = states.filter((s) => s.console === editor.console);
+    const full = { name: `full${own[0].name.slice(own[0].name.indexOf('.'))}`, bytes: Buffer.alloc(own[0].bytes.length, 0xff) };
+    await openEditor(editor.id);
+    for (const state of [own[0], own[1], full]) {
+      await dropFile(editor.id, state.name, state.bytes);
+      await waitFor(`the load of ${state.name}`, () => evaluate((id, name) => {
+        const e = window.korvalla.editors.get(id);
+        return !!e.file && e.file.name === name && !e.busy;
+      }, editor.id, state.name));
+      const shown = await evaluate((id) => window.korvalla.editors.get(id).fieldBoxes.map((box) =>
+        ({ value: box.value, whole: box.scrollWidth <= box.clientWidth })), editor.id);
+      check(shown.every((box) => box.whole && (state !== full || box.value === '255')), `${state.name} shows ${JSON.stringify(shown)}`);
+      for (const cheat of editor.cheats) {
+        await evaluate((id, control) => window.korvalla.editors.get(id).control(control).focus(), editor.id, cheat.control);
+        await pressCheat(cheat, true);
+        await pressCheat(cheat, false);
+      }
+      await watchDownloads();
+      await browser.keys('Control+s');
+      await answerBox('Saved!');
+      const native = nativeEdit(editor.id, state.name, state.bytes, []);
+      const downloaded = await downloads();
+      check(downloaded.length === 1 && downloaded[0].bytes.equals(native.bytes),
+        `the unedited save of ${state.name} downloaded other bytes than the native engine writes`);
+    }
+    await exitEditors();
+  }]);
+}
+
+// The list's choice, made by keyboard, stays through the load of another file, as on the desktop,
+// and its save writes it.
+cases.push(["Nes4's list keeps its choice through a load", async () => {
+  const nes4 = editors.find((e) => e.id === 'Nes4');
+  const { control, entries } = nes4.choice;
+  await openEditor('Nes4');
+  await dropFile('Nes4', states[0].name, states[0].bytes);
+  await waitFor('the first load', () => loaded('Nes4'));
+  await evaluate((list) => window.korvalla.editors.get('Nes4').control(list).focus(), control);
+  await browser.keys('ArrowDown', 'ArrowDown', 'ArrowDown');
+  const state = states.find((s) => s.name === 'fceux.fc0');
+  await dropFile('Nes4', state.name, state.bytes);
+  await waitFor('the second load', () => evaluate(() => window.korvalla.editors.get('Nes4').file?.name === 'fceux.fc0'));
+  const shown = await evaluate((list) => window.korvalla.editors.get('Nes4').control(list).value, control);
+  check(shown === entries[2], `the list shows "${shown}", not "${entries[2]}"`);
+  await watchDownloads();
+  await browser.keys('Control+s');
+  await answerBox('Saved!');
+  const [download] = await downloads();
+  check(download && download.bytes.equals(nativeEdit('Nes4', state.name, state.bytes, [`${control}=${entries[2]}`]).bytes),
+    'the save wrote other bytes than the native engine with the choice');
+  await exitEditors();
+}]);
+
+// A box takes one typed digit: a value is typed over or shortened, never lengthened; a box that
+// holds no number from 0 to 255 keeps Save! from writing anything, in the native engine's words.
+// Save! by its button (Space), Ctrl+S, or Cmd+S as on a Mac.
+for (const [keys, value, save] of [
+  [['End', 'Backspace'], '25', ' '],
+  [['End', '5'], '255', 'Control+s'],
+  [['End', 'ArrowLeft', 'Backspace'], '25', ' '],
+  [['End', 'Shift+ArrowLeft', '0'], '255', 'Control+s'],
+  [['End', 'Shift+ArrowLeft', 'Shift+ArrowLeft', '9'], '255', 'Control+s'],
+  [['Control+a', '1', '2'], '1', 'Meta+s'],
+  [['Control+a', 'x'], 'x', ' '],
+  [['Control+a', 'Backspace'], '', 'Control+s'],
+]) {
+  cases.push([`255 and ${keys.join(' ')} reads "${value}" and saves by ${save === ' ' ? 'the button' : save}`, async () => {
+    const name = 'full.ss0';
+    const full = Buffer.alloc(plainNes.length, 0xff);
+    await openEditor('Nes1');
+    await dropFile('Nes1', name, full);
+    await waitFor('the load', () => loaded('Nes1'));
+    await evaluate(() => window.korvalla.editors.get('Nes1').control('Text1').focus());
+    await browser.keys(...keys);
+    const [typed] = await fieldValues('Nes1');
+    check(typed === value, `the box reads "${typed}"`);
+    if (save === ' ') await evaluate(() => { const e = window.korvalla.editors.get('Nes1'); e.control(e.layout.saveButton).focus(); });
+    await watchDownloads();
+    await browser.keys(save);
+    const native = nativeEdit('Nes1', name, full, [`Text1=${value}`]);
+    const box = await answerBox(native.status === 0 ? 'Saved!' : 'refusal');
+    const downloaded = await downloads();
+    if (native.status === 0) {
+      check(box.text[0] === 'Saved!' && downloaded.length === 1 && downloaded[0].bytes.equals(native.bytes),
+        `the box said ${JSON.stringify(box.text)}; ${downloaded.length} downloads, not the native engine's bytes`);
+    } else {
+      check(box.icon === 'critical' && box.text.length === 1 && box.text[0] === native.message && !downloaded.length,
+        `the box said ${JSON.stringify(box.text)}, the native engine "${native.message}"; ${downloaded.length} downloads`);
+      check(!(await undoOffered('Nes1')), 'Undo Save was offered after a save that wrote nothing');
+    }
+    await exitEditors();
+  }]);
+}
+
+// A drop of two files, or of a folder, loads nothing, and the file loaded before stays, as on the
+// desktop.
+const fceuxBytes = states.find((s) => s.name === 'fceux.fc0').bytes;
+for (const [name, files, handle] of [
+  ['a drop of two files loads neither', [['one.fc0', fceuxBytes], ['two.fc0', fceuxBytes]], null],
+  ['a dropped folder loads nothing', [['saves', new Uint8Array(0)]], 'folder'],
+]) {
+  cases.push([name, async () => {
+    await openEditor('Nes2');
+    await dropFile('Nes2', states[0].name, states[0].bytes);
+    await waitFor('the first load', () => loaded('Nes2'));
+    const before = await fieldValues('Nes2');
+    await dropFiles('Nes2', files, handle);
+    const box = await actionEnd('Nes2');
+    check(!box, `the drop said ${JSON.stringify(box)}`);
+    const current = await evaluate(() => window.korvalla.editors.get('Nes2').file?.name);
+    const after = await fieldValues('Nes2');
+    check(current === states[0].name && after.join() === before.join(), `the drop left ${current} showing ${JSON.stringify(after)}`);
+    await exitEditors();
+  }]);
+}
+
+// Help! (Alt+F, Right along the menu bar, Enter) shows the game's plea, titled with the program's
+// name, and the focus comes back to the box it left.
+for (const id of ['Nes1', 'Snes1']) {
+  cases.push([`${id}'s Help! shows its text`, async () => {
+    await openEditor(id);
+    await evaluate((editor) => window.korvalla.editors.get(editor).control('Text1').focus(), id);
+    await browser.keys('Alt+f', 'ArrowRight', 'Enter');
+    const box = await answerBox('Help!');
+    check(box.title === 'Korvalla Editor' && box.icon === 'none' && box.text.length === 1 &&
+      box.text[0] === 'I need some more offsets for this game, can anybody Help?\r\n', `the box was ${JSON.stringify(box)}`);
+    const focused = await focusedControl();
+    check(focused && focused.editor === id && focused.control === 'Text1', `the focus went to ${JSON.stringify(focused)}`);
+    await exitEditors();
+  }]);
+}
+
+// The main window's Notes (Alt+F, then Left along the menu bar, round to its end, Enter) say what
+// the program is for, titled with its name.
+cases.push(["the main window's Notes say what the program is for", async () => {
+  await browser.keys('Alt+f', 'ArrowLeft', 'Enter');
+  const box = await answerBox('Notes');
+  check(box.title === 'Korvalla Editor' && box.icon === 'none' && box.text.length === 1 &&
+    box.text[0] === 'This program is for Nesticle and Zsnes Save States.\r\n', `the box was ${JSON.stringify(box)}`);
+}]);
+
+// Each editor opened from the main window's Editors menu by keyboard takes the focus at its first
+// control, so that the next keys go to it.
+cases.push(['an editor opened by keyboard takes the focus', async () => {
+  const { submenus } = await evaluate(() => window.korvalla.windows.main);
+  for (const [i, submenu] of submenus.entries()) {
+    for (const [j, entry] of submenu.entries.entries()) {
+      await browser.keys('Alt+e', ...Array(i).fill('ArrowDown'), 'ArrowRight', ...Array(j).fill('ArrowDown'), 'Enter');
+      const first = editors.find((e) => e.id === entry.editor).layout.tabOrder[0];
+      const focused = await waitFor(`the focus in ${entry.editor}`, async () => {
+        const now = await focusedControl();
+        return now && now.editor === entry.editor && now;
+      });
+      check(focused.control === first, `${entry.editor} opened with the focus on ${focused.control}, not ${first}`);
+      await exitEditors();
+    }
+  }
+}]);
+
+// A name with a character that would reorder, hide or break it shows that character as its code in
+// the boxes, as on the desktop, so that two names never look alike; the download keeps the name.
+cases.push(['a name that would reorder or break shows its codes', async () => {
+  const reordered = 'quick\u202Eetats.ss0';
+  const shown = 'quick<U+202E>etats.ss0';
+  await openEditor('Nes1');
+  await dropFile('Nes1', reordered, plainNes);
+  await waitFor('the load', () => loaded('Nes1'));
+  await watchDownloads();
+  await browser.keys('Control+s');
+  const saved = await answerBox('Saved!');
+  const downloaded = await downloads();
+  check(saved.text[1].startsWith(`${shown}\n`) && saved.text[1].includes(`downloaded as "${shown}"`) && !saved.text[1].includes('\u202E'),
+    `the box said ${JSON.stringify(saved.text)}`);
+  check(downloaded.length === 1 && downloaded[0].name === reordered, `the save downloaded ${JSON.stringify(downloaded.map((d) => d.name))}`);
+  const broken = 'line\u2028break.fc0';
+  const damaged = readFileSync(join(fixtures, 'fceux.fc0')).subarray(0, 400);
+  await dropFile('Nes1', broken, damaged);
+  const refusal = await answerBox('refusal');
+  const native = nativeEdit('Nes1', broken, damaged, []);
+  const expected = native.message.replaceAll('\u2028', '<U+2028>');
+  check(native.status === 1 && native.message.includes(broken) && refusal.text[0] === expected,
+    `the box said ${JSON.stringify(refusal.text)}, not ${JSON.stringify(expected)}`);
   await exitEditors();
 }]);
 
@@ -368,12 +649,112 @@ for (const [name, options, outcome] of [
         check(box.text[0] === 'Saved!' && box.text[1].includes(`downloaded as "${chosen}"`) && inFile.equals(plainNes) &&
           downloaded.length === 1 && downloaded[0].name === chosen && downloaded[0].bytes.equals(native), seen);
       }
+      // A failed write leaves no copy of the browser's beside the file, and no undo of a save
+      // that never reached it.
+      check((await evaluate(() => window.offered.open)) === 0, "the browser's copy of the file was left beside it");
+      check((await undoOffered('Nes1')) === saves, `Undo Save was ${saves ? 'not ' : ''}offered after ${JSON.stringify(box.text[0])}`);
     } finally {
       await restoreBrowser();
     }
     await exitEditors();
   }]);
 }
+
+// Where the browser gives a dropped file's handle, the file is written in place, as a chosen one is.
+cases.push(['a file dropped with its handle is saved in place', async () => {
+  await openEditor('Nes1');
+  await watchDownloads();
+  await offerFile(chosen, plainNes);
+  try {
+    await dropFiles('Nes1', [[chosen, plainNes]], 'offered');
+    await waitFor('the load', () => loaded('Nes1'));
+    await browser.keys('Control+a', '7', 'Control+s');
+    const box = await answerBox('Saved!');
+    const inFile = await offeredBytes();
+    check(box.text[0] === 'Saved!' && !box.text[1].includes('downloaded') && !(await downloads()).length &&
+      inFile.equals(nativeEdit('Nes1', chosen, plainNes, ['Text1=7']).bytes), `the box said ${JSON.stringify(box.text)}, and the file was not written`);
+  } finally {
+    await restoreBrowser();
+  }
+  await exitEditors();
+}]);
+
+// Ctrl+S again while the browser's prompt for the first save is up does nothing: one read of the
+// file, one prompt, one write and one Saved! box.
+cases.push(['a second save while the prompt is up does nothing', async () => {
+  await openEditor('Nes1');
+  await offerFile(chosen, plainNes, { held: true });
+  try {
+    await browser.keys('Control+o');
+    await waitFor('the load', () => loaded('Nes1'));
+    await evaluate(() => window.korvalla.editors.get('Nes1').control('Text1').focus());
+    await browser.keys('Control+a', '7', 'Control+s');
+    await waitFor('the prompt', () => evaluate(() => window.offered.prompts === 1));
+    const reads = await evaluate(() => window.offered.reads);
+    await browser.keys('Control+s');
+    const again = await evaluate(() => ({ reads: window.offered.reads, prompts: window.offered.prompts }));
+    await evaluate(() => window.offered.release());
+    const box = await answerBox('Saved!');
+    check(box.text[0] === 'Saved!' && again.reads === reads && again.prompts === 1,
+      `the box said ${JSON.stringify(box.text)}; the second Ctrl+S read the file ${again.reads - reads} times more`);
+    const after = await actionEnd('Nes1');
+    check(!after, `another box followed: ${JSON.stringify(after)}`);
+    check((await offeredBytes()).equals(nativeEdit('Nes1', chosen, plainNes, ['Text1=7']).bytes), 'the file holds other bytes than the native engine writes');
+  } finally {
+    await restoreBrowser();
+  }
+  await exitEditors();
+}]);
+
+// A large file dropped on another editor, for which the engine takes more memory, leaves this
+// editor's copy of its download whole: the undo still puts back the file as loaded.
+cases.push(['a large file in another editor leaves a download whole', async () => {
+  await openEditor('Nes1');
+  await dropFile('Nes1', states[0].name, states[0].bytes);
+  await waitFor('the load', () => loaded('Nes1'));
+  await browser.keys('Control+a', '5', 'Control+s');
+  await answerBox('Saved!');
+  await openEditor('Nes2');
+  await evaluate(() => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([new Uint8Array(48 << 20)], 'large.ss0'));
+    const target = document.querySelector('[data-editor="Nes2"] .client');
+    for (const type of ['dragover', 'drop']) target.dispatchEvent(new DragEvent(type, { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  });
+  await waitFor('the large load', () => loaded('Nes2'), 30);
+  await watchDownloads();
+  await evaluate(() => window.korvalla.editors.get('Nes1').control('Text1').focus());
+  await browser.keys('Alt+f', 'u');
+  const undone = await answerBox('undo');
+  const downloaded = await downloads();
+  check(undone.text[0] === 'The last save was undone.' && downloaded.length === 1 && downloaded[0].bytes.equals(states[0].bytes),
+    `the undo said ${JSON.stringify(undone.text)} and downloaded ${JSON.stringify(downloaded.map((d) => d.bytes.length))} bytes`);
+  await exitEditors();
+}]);
+
+// A load cancelled in the chooser forgets the file loaded before: Save! then writes nothing and
+// says nothing, and Undo Save is not offered.
+cases.push(['a cancelled load forgets the file', async () => {
+  await openEditor('Nes1');
+  await dropFile('Nes1', states[0].name, states[0].bytes);
+  await waitFor('the first load', () => loaded('Nes1'));
+  await offerFile(chosen, plainNes, { fails: 'choice' });
+  try {
+    await browser.keys('Control+o');
+    const box = await actionEnd('Nes1');
+    check(!box, `the cancelled load said ${JSON.stringify(box)}`);
+  } finally {
+    await restoreBrowser();
+  }
+  check(!(await loaded('Nes1')), 'the file loaded before is still current');
+  await watchDownloads();
+  await browser.keys('Control+s');
+  const box = await actionEnd('Nes1');
+  check(!box, `Save! said ${JSON.stringify(box)}`);
+  check(!(await downloads()).length, 'Save! downloaded a file');
+  check(!(await undoOffered('Nes1')), 'Undo Save was offered');
+  await exitEditors();
+}]);
 
 // A chosen file that cannot be read is refused: no file is current, and nothing of the file
 // before stays in the boxes.

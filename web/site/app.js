@@ -10,10 +10,7 @@ async function start() {
 
   // "Exit" ends every editor, and their files, and leaves the main window.
   const closeEditors = () => {
-    for (const editor of editors.values()) {
-      if (editor.file) engine.dropFile(editor.file.name);
-      editor.close();
-    }
+    for (const editor of editors.values()) editor.close();
     editors.clear();
     main.show();
   };

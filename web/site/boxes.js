@@ -5,6 +5,14 @@ const icons = { warning: '!', information: 'i', critical: '×', none: '' };
 const roles = { warning: 'alertdialog', critical: 'alertdialog', information: 'dialog', none: 'dialog' };
 let count = 0;
 
+// A name, or a message that names a file, as the boxes show it: a character that would reorder,
+// hide or break it (a control or format character, a line or paragraph separator) shows as its
+// code, such as <U+202E>, as on the desktop, so that two names never look alike.
+export function shownText(text) {
+  return text.replace(/[\p{Cc}\p{Cf}\p{Zl}\p{Zp}]/gu,
+    (c) => `<U+${c.codePointAt(0).toString(16).toUpperCase().padStart(4, '0')}>`);
+}
+
 // Shows the box and resolves once it is closed. `icon` is "warning", "information", "critical"
 // or "none"; `details` is a second paragraph (a file's name and format), if any.
 export function showBox({ title, text, details = '', icon = 'none' }) {

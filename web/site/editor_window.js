@@ -1,6 +1,6 @@
 // One editor window, built from its game's table and its window's layout as the desktop builds it,
 // over the engine's editor state for that game.
-import { showBox } from './boxes.js';
+import { showBox, shownText } from './boxes.js';
 import { chooseFile, droppedFile } from './files.js';
 import { MenuBar } from './menus.js';
 import { WindowFrame } from './window_frame.js';
@@ -251,11 +251,11 @@ export class EditorWindow {
       await this.showFailure(`Could not open "${file.name}": ${error.message}`);
       return;
     }
-    if (previous && previous.name !== file.name) this.engine.dropFile(previous.name);
-    this.engine.putFile(file.name, read.bytes, read.modified);
+    if (previous && previous.name !== file.name) this.state.dropFile(previous.name);
+    this.state.putFile(file.name, read.bytes, read.modified);
     const outcome = this.state.load(file.name);
     if (outcome.kind === 'failed') {
-      this.engine.dropFile(file.name);
+      this.state.dropFile(file.name);
       this.clearBoxes();
       await this.showFailure(outcome.message);
       return;
@@ -271,11 +271,11 @@ export class EditorWindow {
 
   // The file as it is now, for the engine to check against before it writes: a file written in
   // place may have been changed by another program since. A downloaded one is this window's own
-  // copy, which another editor with a file of the same name may have replaced in the engine.
+  // copy, as last loaded or downloaded.
   async refresh() {
     if (!this.file) return;
     const { bytes, modified } = this.file.inPlace ? await this.file.read() : this.copy;
-    this.engine.putFile(this.file.name, bytes, modified);
+    this.state.putFile(this.file.name, bytes, modified);
   }
 
   save() {
@@ -307,15 +307,17 @@ export class EditorWindow {
   async writeBack() {
     const name = this.file.name;
     try {
-      const bytes = this.engine.fileBytes(name);
+      const bytes = this.state.fileBytes(name);
       const how = await this.file.write(bytes);
       // A file written in place is read again before the next action; a download is this copy.
       if (how === 'download') this.copy = { bytes, modified: Date.now() };
       return how;
     } catch (error) {
       // The engine's copy no longer matches the file: the file as it is now stands, and the undo
-      // of a save that never reached it is not offered.
+      // of a save that never reached it is not offered (checked against that file, it is refused,
+      // writes nothing and is forgotten).
       await this.refresh().catch(() => {});
+      this.state.undoSave();
       await this.showFailure(`Could not write to "${name}": ${error.message}`);
       return null;
     }
@@ -323,9 +325,10 @@ export class EditorWindow {
 
   // What the engine says was written; for a download, where it went.
   savedFileText(how) {
-    let text = this.state.savedText();
+    const name = shownText(this.file.name);
+    let text = this.state.savedText(name);
     if (how === 'download')
-      text += `\nThis browser cannot write into the file itself: the result was downloaded as "${this.file.name}".`;
+      text += `\nThis browser cannot write into the file itself: the result was downloaded as "${name}".`;
     return text;
   }
 
@@ -334,6 +337,6 @@ export class EditorWindow {
   }
 
   showFailure(message) {
-    return showBox({ title: this.game.caption, text: message, icon: 'critical' });
+    return showBox({ title: this.game.caption, text: shownText(message), icon: 'critical' });
   }
 }

@@ -148,9 +148,10 @@ export class WindowFrame {
     return [...this.clientArea.querySelectorAll('input, button, select')].filter((c) => !c.disabled && c.tabIndex >= 0);
   }
 
-  // Tab goes round the window's own controls, as in a desktop window.
+  // Tab goes round the window's own controls, as in a desktop window. (WebKitGTK names the key
+  // of Shift+Tab, GTK's ISO_Left_Tab, "Unidentified": its code still says Tab.)
   keepTabInside(event) {
-    if (event.key !== 'Tab' || event.ctrlKey || event.altKey || event.metaKey) return;
+    if ((event.key !== 'Tab' && event.code !== 'Tab') || event.ctrlKey || event.altKey || event.metaKey) return;
     if (!this.clientArea.contains(document.activeElement)) return;
     const controls = this.tabbable();
     if (!controls.length) return;
