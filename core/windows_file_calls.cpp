@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <windows.h>
+#include <aclapi.h>
 
 namespace korvalla {
 
@@ -130,6 +131,24 @@ void removeLeftovers(const std::string& folder, const std::string& prefix)
     ::FindClose(search);
 }
 
+// Gives the new file `file` the old one's access list, protected from the folder's rules as it was
+// or not; the rules it inherited from the folder, the new file inherits again.
+bool keepAccessList(HANDLE file, PSECURITY_DESCRIPTOR security, PACL accessList, std::error_code& error)
+{
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    if (!security || !accessList || !::GetSecurityDescriptorControl(security, &control, &revision))
+        return true;
+    const SECURITY_INFORMATION what =
+        DACL_SECURITY_INFORMATION |
+        (control & SE_DACL_PROTECTED ? PROTECTED_DACL_SECURITY_INFORMATION : UNPROTECTED_DACL_SECURITY_INFORMATION);
+    const DWORD code = ::SetSecurityInfo(file, SE_FILE_OBJECT, what, nullptr, nullptr, accessList, nullptr);
+    if (code == ERROR_SUCCESS)
+        return true;
+    error = code == ERROR_ACCESS_DENIED ? rewriteRefusal(RewriteRefusal::AttributesNotKept, EACCES) : errorOf(code);
+    return false;
+}
+
 class Win32FileCalls final : public FileCalls {
 public:
     Handle open(const std::string& path, Opening opening, std::error_code& error) override
@@ -230,14 +249,24 @@ public:
 
     Handle createBeside(const std::string& target, std::string& created, std::error_code& error) override
     {
-        // The new file inherits the folder's access rules, as the old one did; its attributes
-        // (hidden, archive) are the old file's. The read-only attribute is left off: the new file
-        // is written first, and a file that may only be read is refused before a rewrite.
+        // The new file's attributes (hidden, archive) are the old file's. The read-only attribute
+        // is left off: the new file is written first, and a file that may only be read is refused
+        // before a rewrite.
         const DWORD attributes = ::GetFileAttributesW(widened(target).c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) {
             error = lastError();
             return -1;
         }
+        // So is its access list; a file system without access lists (FAT) gives none to keep.
+        PSECURITY_DESCRIPTOR security = nullptr;
+        PACL accessList = nullptr;
+        if (::GetNamedSecurityInfoW(widened(target).c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                    nullptr, &accessList, nullptr, &security) != ERROR_SUCCESS)
+            security = nullptr;
+        const struct Release {
+            PSECURITY_DESCRIPTOR security;
+            ~Release() { ::LocalFree(security); }
+        } release{security};
         const std::string::size_type slash = target.find_last_of("\\/");
         const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash);
         removeLeftovers(folder, rewriteFilePrefix(target));
@@ -245,11 +274,17 @@ public:
         for (unsigned attempt = 0;; ++attempt) {
             created = folder + "\\" + rewriteFileName(target, ::GetCurrentProcessId(), attempt);
             // Shared for deletion, so that it can be moved into place while it is still open.
-            const HANDLE file = ::CreateFileW(widened(created).c_str(), GENERIC_READ | GENERIC_WRITE,
+            const HANDLE file = ::CreateFileW(widened(created).c_str(), GENERIC_READ | GENERIC_WRITE | WRITE_DAC,
                                               FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                               kept ? kept : FILE_ATTRIBUTE_NORMAL, nullptr);
-            if (file != INVALID_HANDLE_VALUE)
-                return reinterpret_cast<Handle>(file);
+            if (file != INVALID_HANDLE_VALUE) {
+                if (keepAccessList(file, security, accessList, error))
+                    return reinterpret_cast<Handle>(file);
+                ::CloseHandle(file);
+                ::DeleteFileW(widened(created).c_str());
+                created.clear();
+                return -1;
+            }
             const DWORD code = ::GetLastError();
             if (code == ERROR_FILE_EXISTS && attempt < 100)
                 continue;
@@ -262,9 +297,24 @@ public:
 
     void replace(Handle, const std::string& created, const std::string& to, std::error_code& error) override
     {
-        if (!::MoveFileExW(widened(created).c_str(), widened(to).c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            error = lastError();
+        const std::wstring target = widened(to);
+        if (::MoveFileExW(widened(created).c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return;
+        const DWORD code = ::GetLastError();
+        // A file that another program holds open without sharing its deletion cannot be replaced,
+        // and the move says "access denied" of it; an opening to delete it tells the two apart.
+        if (code == ERROR_ACCESS_DENIED) {
+            const HANDLE held = ::CreateFileW(target.c_str(), DELETE,
+                                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (held != INVALID_HANDLE_VALUE)
+                ::CloseHandle(held);
+            else if (::GetLastError() == ERROR_SHARING_VIOLATION) {
+                error = errorOf(ERROR_SHARING_VIOLATION);
+                return;
+            }
+        }
+        error = errorOf(code);
     }
 
     // MOVEFILE_WRITE_THROUGH returns only once the move is on the disk.
