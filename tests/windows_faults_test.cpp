@@ -259,9 +259,56 @@ TEST_F(RewriteTest, KeepsTheOldFilesAccessList)
     EXPECT_EQ(accessListOf(path), before);
 }
 
+// The platform's file calls, in place of the engine's while it lives; notes the names in `folder`
+// as a rewrite's new file is first written.
+class FolderWhileWritten final : public FileCalls {
+public:
+    explicit FolderWhileWritten(std::string folder) : folder_(std::move(folder)) {}
+
+    std::vector<std::string> names;
+
+    Handle open(const std::string& path, Opening opening, std::error_code& error) override
+    {
+        return calls().open(path, opening, error);
+    }
+    std::size_t read(Handle file, Offset offset, Byte* bytes, std::size_t size, std::error_code& error) override
+    {
+        return calls().read(file, offset, bytes, size, error);
+    }
+    std::size_t write(Handle file, Offset offset, const Byte* bytes, std::size_t size,
+                      std::error_code& error) override
+    {
+        if (file == created_ && names.empty())
+            names = namesIn(folder_);
+        return calls().write(file, offset, bytes, size, error);
+    }
+    FileIdentity identity(Handle file, std::error_code& error) override { return calls().identity(file, error); }
+    void flush(Handle file, std::error_code& error) override { calls().flush(file, error); }
+    void cut(Handle file, Offset length, std::error_code& error) override { calls().cut(file, length, error); }
+    void close(Handle file, std::error_code& error) override { calls().close(file, error); }
+    Handle createBeside(const std::string& target, std::string& created, std::error_code& error) override
+    {
+        created_ = calls().createBeside(target, created, error);
+        return created_;
+    }
+    void replace(Handle file, const std::string& created, const std::string& to, std::error_code& error) override
+    {
+        calls().replace(file, created, to, error);
+    }
+    void flushFolder(const std::string& path, std::error_code& error) override { calls().flushFolder(path, error); }
+    void remove(const std::string& path, std::error_code& error) override { calls().remove(path, error); }
+
+private:
+    static FileCalls& calls() { return platformFileCalls(); }
+
+    std::string folder_;
+    Handle created_ = -1;
+    FileCallsInPlace inPlace_{*this};
+};
+
 // What the saves of programs that have ended left beside the state goes with the next save of it,
 // also in a folder whose name is no ASCII; the name that a running program's save has stays with
-// what it holds, and the new file takes another.
+// what it holds, and the new file, beside the state, takes the next.
 TEST_F(RewriteTest, RemovesWhatEndedSavesLeftAndKeepsARunningOnes)
 {
     for (const std::string name : {"saves", "Spielst\xC3\xA4nde \xE7\x8A\xB6\xE6\x85\x8B"}) {
@@ -274,8 +321,11 @@ TEST_F(RewriteTest, RemovesWhatEndedSavesLeftAndKeepsARunningOnes)
         for (const std::string& left : ended)
             writeFile(folder + "\\" + left, {1, 2, 3});
         writeFile(folder + "\\" + running, {4, 5, 6});
+        FolderWhileWritten watch(folder);
         const Outcome saved = state.save();
         ASSERT_EQ(saved.kind, Outcome::Kind::Done) << saved.message;
+        EXPECT_EQ(watch.names, (std::vector<std::string>{running, rewriteFileName(path, ::GetCurrentProcessId(), 1),
+                                                         "game.fc0"}));
         EXPECT_EQ(namesIn(folder), (std::vector<std::string>{running, "game.fc0"}));
         EXPECT_EQ(readFile(folder + "\\" + running), (Bytes{4, 5, 6}));
         EXPECT_NE(readFile(path), fixtureBytes("fceux.fc0"));
