@@ -131,23 +131,55 @@ void removeLeftovers(const std::string& folder, const std::string& prefix)
     ::FindClose(search);
 }
 
-// Gives the new file `file` the old one's access list, protected from the folder's rules as it was
-// or not; the rules it inherited from the folder, the new file inherits again.
-bool keepAccessList(HANDLE file, PSECURITY_DESCRIPTOR security, PACL accessList, std::error_code& error)
-{
-    SECURITY_DESCRIPTOR_CONTROL control = 0;
-    DWORD revision = 0;
-    if (!security || !accessList || !::GetSecurityDescriptorControl(security, &control, &revision))
-        return true;
-    const SECURITY_INFORMATION what =
-        DACL_SECURITY_INFORMATION |
-        (control & SE_DACL_PROTECTED ? PROTECTED_DACL_SECURITY_INFORMATION : UNPROTECTED_DACL_SECURITY_INFORMATION);
-    const DWORD code = ::SetSecurityInfo(file, SE_FILE_OBJECT, what, nullptr, nullptr, accessList, nullptr);
-    if (code == ERROR_SUCCESS)
-        return true;
-    error = code == ERROR_ACCESS_DENIED ? rewriteRefusal(RewriteRefusal::AttributesNotKept, EACCES) : errorOf(code);
-    return false;
-}
+// The access list of a file where it has rules of its own or is protected from its folder's: one
+// that the folder alone gave, a new file beside it is given anew, and a file system without access
+// lists (FAT) has none.
+class OwnAccessList {
+public:
+    explicit OwnAccessList(const std::wstring& path)
+    {
+        if (::GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                    &list_, nullptr, &security_) != ERROR_SUCCESS) {
+            security_ = nullptr;
+            return;
+        }
+        SECURITY_DESCRIPTOR_CONTROL control = 0;
+        DWORD revision = 0;
+        if (!list_ || !::GetSecurityDescriptorControl(security_, &control, &revision))
+            return;
+        protected_ = control & SE_DACL_PROTECTED;
+        own_ = protected_;
+        for (DWORD i = 0; i < list_->AceCount && !own_; ++i) {
+            void* ace = nullptr;
+            own_ = ::GetAce(list_, i, &ace) && !(static_cast<const ACE_HEADER*>(ace)->AceFlags & INHERITED_ACE);
+        }
+    }
+    ~OwnAccessList() { ::LocalFree(security_); }
+    OwnAccessList(const OwnAccessList&) = delete;
+    OwnAccessList& operator=(const OwnAccessList&) = delete;
+
+    bool any() const { return own_; }
+
+    // Gives the list to `file`, open with WRITE_DAC; the rules it inherited, `file` inherits anew.
+    bool giveTo(HANDLE file, std::error_code& error) const
+    {
+        const SECURITY_INFORMATION what =
+            DACL_SECURITY_INFORMATION |
+            (protected_ ? PROTECTED_DACL_SECURITY_INFORMATION : UNPROTECTED_DACL_SECURITY_INFORMATION);
+        const DWORD code = ::SetSecurityInfo(file, SE_FILE_OBJECT, what, nullptr, nullptr, list_, nullptr);
+        if (code == ERROR_SUCCESS)
+            return true;
+        error = code == ERROR_ACCESS_DENIED ? rewriteRefusal(RewriteRefusal::AttributesNotKept, EACCES)
+                                            : errorOf(code);
+        return false;
+    }
+
+private:
+    PSECURITY_DESCRIPTOR security_ = nullptr;
+    PACL list_ = nullptr;
+    bool protected_ = false;
+    bool own_ = false;
+};
 
 class Win32FileCalls final : public FileCalls {
 public:
@@ -257,16 +289,8 @@ public:
             error = lastError();
             return -1;
         }
-        // So is its access list; a file system without access lists (FAT) gives none to keep.
-        PSECURITY_DESCRIPTOR security = nullptr;
-        PACL accessList = nullptr;
-        if (::GetNamedSecurityInfoW(widened(target).c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
-                                    nullptr, &accessList, nullptr, &security) != ERROR_SUCCESS)
-            security = nullptr;
-        const struct Release {
-            PSECURITY_DESCRIPTOR security;
-            ~Release() { ::LocalFree(security); }
-        } release{security};
+        // So are the rules of its access list that the folder did not give it.
+        const OwnAccessList accessList(widened(target));
         const std::string::size_type slash = target.find_last_of("\\/");
         const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash);
         removeLeftovers(folder, rewriteFilePrefix(target));
@@ -274,11 +298,12 @@ public:
         for (unsigned attempt = 0;; ++attempt) {
             created = folder + "\\" + rewriteFileName(target, ::GetCurrentProcessId(), attempt);
             // Shared for deletion, so that it can be moved into place while it is still open.
-            const HANDLE file = ::CreateFileW(widened(created).c_str(), GENERIC_READ | GENERIC_WRITE | WRITE_DAC,
+            const HANDLE file = ::CreateFileW(widened(created).c_str(),
+                                              GENERIC_READ | GENERIC_WRITE | (accessList.any() ? WRITE_DAC : 0),
                                               FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                               kept ? kept : FILE_ATTRIBUTE_NORMAL, nullptr);
             if (file != INVALID_HANDLE_VALUE) {
-                if (keepAccessList(file, security, accessList, error))
+                if (!accessList.any() || accessList.giveTo(file, error))
                     return reinterpret_cast<Handle>(file);
                 ::CloseHandle(file);
                 ::DeleteFileW(widened(created).c_str());
