@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <windows.h>
+#include <aclapi.h>
 
 namespace korvalla {
 
@@ -130,6 +131,56 @@ void removeLeftovers(const std::string& folder, const std::string& prefix)
     ::FindClose(search);
 }
 
+// The access list of a file where it has rules of its own or is protected from its folder's: one
+// that the folder alone gave, a new file beside it is given anew, and a file system without access
+// lists (FAT) has none.
+class OwnAccessList {
+public:
+    explicit OwnAccessList(const std::wstring& path)
+    {
+        if (::GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                    &list_, nullptr, &security_) != ERROR_SUCCESS) {
+            security_ = nullptr;
+            return;
+        }
+        SECURITY_DESCRIPTOR_CONTROL control = 0;
+        DWORD revision = 0;
+        if (!list_ || !::GetSecurityDescriptorControl(security_, &control, &revision))
+            return;
+        protected_ = control & SE_DACL_PROTECTED;
+        own_ = protected_;
+        for (DWORD i = 0; i < list_->AceCount && !own_; ++i) {
+            void* ace = nullptr;
+            own_ = ::GetAce(list_, i, &ace) && !(static_cast<const ACE_HEADER*>(ace)->AceFlags & INHERITED_ACE);
+        }
+    }
+    ~OwnAccessList() { ::LocalFree(security_); }
+    OwnAccessList(const OwnAccessList&) = delete;
+    OwnAccessList& operator=(const OwnAccessList&) = delete;
+
+    bool any() const { return own_; }
+
+    // Gives the list to `file`, open with WRITE_DAC; the rules it inherited, `file` inherits anew.
+    bool giveTo(HANDLE file, std::error_code& error) const
+    {
+        const SECURITY_INFORMATION what =
+            DACL_SECURITY_INFORMATION |
+            (protected_ ? PROTECTED_DACL_SECURITY_INFORMATION : UNPROTECTED_DACL_SECURITY_INFORMATION);
+        const DWORD code = ::SetSecurityInfo(file, SE_FILE_OBJECT, what, nullptr, nullptr, list_, nullptr);
+        if (code == ERROR_SUCCESS)
+            return true;
+        error = code == ERROR_ACCESS_DENIED ? rewriteRefusal(RewriteRefusal::AttributesNotKept, EACCES)
+                                            : errorOf(code);
+        return false;
+    }
+
+private:
+    PSECURITY_DESCRIPTOR security_ = nullptr;
+    PACL list_ = nullptr;
+    bool protected_ = false;
+    bool own_ = false;
+};
+
 class Win32FileCalls final : public FileCalls {
 public:
     Handle open(const std::string& path, Opening opening, std::error_code& error) override
@@ -230,14 +281,16 @@ public:
 
     Handle createBeside(const std::string& target, std::string& created, std::error_code& error) override
     {
-        // The new file inherits the folder's access rules, as the old one did; its attributes
-        // (hidden, archive) are the old file's. The read-only attribute is left off: the new file
-        // is written first, and a file that may only be read is refused before a rewrite.
+        // The new file's attributes (hidden, archive) are the old file's. The read-only attribute
+        // is left off: the new file is written first, and a file that may only be read is refused
+        // before a rewrite.
         const DWORD attributes = ::GetFileAttributesW(widened(target).c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) {
             error = lastError();
             return -1;
         }
+        // So are the rules of its access list that the folder did not give it.
+        const OwnAccessList accessList(widened(target));
         const std::string::size_type slash = target.find_last_of("\\/");
         const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash);
         removeLeftovers(folder, rewriteFilePrefix(target));
@@ -245,11 +298,18 @@ public:
         for (unsigned attempt = 0;; ++attempt) {
             created = folder + "\\" + rewriteFileName(target, ::GetCurrentProcessId(), attempt);
             // Shared for deletion, so that it can be moved into place while it is still open.
-            const HANDLE file = ::CreateFileW(widened(created).c_str(), GENERIC_READ | GENERIC_WRITE,
+            const HANDLE file = ::CreateFileW(widened(created).c_str(),
+                                              GENERIC_READ | GENERIC_WRITE | (accessList.any() ? WRITE_DAC : 0),
                                               FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                               kept ? kept : FILE_ATTRIBUTE_NORMAL, nullptr);
-            if (file != INVALID_HANDLE_VALUE)
-                return reinterpret_cast<Handle>(file);
+            if (file != INVALID_HANDLE_VALUE) {
+                if (!accessList.any() || accessList.giveTo(file, error))
+                    return reinterpret_cast<Handle>(file);
+                ::CloseHandle(file);
+                ::DeleteFileW(widened(created).c_str());
+                created.clear();
+                return -1;
+            }
             const DWORD code = ::GetLastError();
             if (code == ERROR_FILE_EXISTS && attempt < 100)
                 continue;
@@ -262,9 +322,24 @@ public:
 
     void replace(Handle, const std::string& created, const std::string& to, std::error_code& error) override
     {
-        if (!::MoveFileExW(widened(created).c_str(), widened(to).c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            error = lastError();
+        const std::wstring target = widened(to);
+        if (::MoveFileExW(widened(created).c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return;
+        const DWORD code = ::GetLastError();
+        // A file that another program holds open without sharing its deletion cannot be replaced,
+        // and the move says "access denied" of it; an opening to delete it tells the two apart.
+        if (code == ERROR_ACCESS_DENIED) {
+            const HANDLE held = ::CreateFileW(target.c_str(), DELETE,
+                                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (held != INVALID_HANDLE_VALUE)
+                ::CloseHandle(held);
+            else if (::GetLastError() == ERROR_SHARING_VIOLATION) {
+                error = errorOf(ERROR_SHARING_VIOLATION);
+                return;
+            }
+        }
+        error = errorOf(code);
     }
 
     // MOVEFILE_WRITE_THROUGH returns only once the move is on the disk.

@@ -1243,14 +1243,18 @@ void EditorWindowTest::boxesShowFileNamesAsTheyAre()
     }
 }
 
+// The names are outside ASCII (and Windows' code pages), so that they pass through the dialog both
+// ways as they are.
 void EditorWindowTest::theDialogOffersTheFileInUse()
 {
     TempDir dir;
-    const std::string first = dir.file("first.ss0"), dropped = dir.file("dropped.ss0");
+    const std::string first = dir.file("first s\xC3\xA4ve \xE7\x8A\xB6\xE6\x85\x8B.ss0");
+    const std::string dropped = dir.file("dropped s\xC3\xA4ve \xE7\x8A\xB6\xE6\x85\x8B.ss0");
     writeFile(first, Bytes(0x2800, 0));
     writeFile(dropped, Bytes(0x2800, 0));
     auto window = openWindow("Nes2");
-    load(window.get(), "MenuFileload", first);
+    QVERIFY(load(window.get(), "MenuFileload", first).empty());
+    QCOMPARE(child<FieldBox>(window.get(), "Text1")->text(), QString("0"));
     QVERIFY(dropFile(window.get(), dropped).empty());
 
     QVERIFY(acceptOfferedFile([&] { action(window.get(), "MenuFileload")->trigger(); }).empty());

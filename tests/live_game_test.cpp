@@ -384,17 +384,22 @@ INSTANTIATE_TEST_SUITE_P(Lines, RetroArchConfiguration,
                                            ConfigurationCase{"network_cmd_port = \"\"", std::nullopt},
                                            ConfigurationCase{"netplay_ip_port = \"55435\"", std::nullopt}));
 
+// Also where the configuration's folder has a name outside ASCII and the system's code page, as
+// a player's user name may be.
 TEST(LiveGame, WithoutATypedPortThePortOfThePlayersRetroArchConfigurationIsAsked)
 {
-    FakeEmulator emulator;
-    const std::string port = emulator.address().substr(emulator.address().rfind(':') + 1);
-    testing::TempDir folder;
-    const std::string configuration = testing::retroArchConfigurationIn(folder.file("config"));
-    const std::string line = "network_cmd_port = \"" + port + "\"\n";
-    testing::writeFile(configuration, testing::Bytes(line.begin(), line.end()));
-    const EditorDefinition& definition = gameEditor("Snes2");
-    const RunningGame game = RunningGame::find("127.0.0.1", *definition.console, definition.caption, shortWait);
-    EXPECT_EQ(game.where(), emulator.address());
+    for (const std::string name : {"config", "Jos\xC3\xA9 \xE7\x8A\xB6\xE6\x85\x8B"}) {
+        SCOPED_TRACE(name);
+        FakeEmulator emulator;
+        const std::string port = emulator.address().substr(emulator.address().rfind(':') + 1);
+        testing::TempDir folder;
+        const std::string configuration = testing::retroArchConfigurationIn(folder.file(name));
+        const std::string line = "network_cmd_port = \"" + port + "\"\n";
+        testing::writeFile(configuration, testing::Bytes(line.begin(), line.end()));
+        const EditorDefinition& definition = gameEditor("Snes2");
+        const RunningGame game = RunningGame::find("127.0.0.1", *definition.console, definition.caption, shortWait);
+        EXPECT_EQ(game.where(), emulator.address());
+    }
 }
 
 // A link through which the program takes each datagram `late`, as a computer too busy to run it

@@ -5,7 +5,12 @@
 #include "tests/two_group_save.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
 #include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
 
 using namespace korvalla;
 using namespace korvalla::testing;
@@ -65,14 +70,37 @@ TEST_F(TwoGroupSaveTest, AFileHeldWithoutSharingIsBusyAndKeepsItsBytes)
     EXPECT_EQ(readFile(path), patternBytes(0x30));
 }
 
-// An emulator may keep its state open for writing while it shares it: the editor must share
-// writing too, or it would find the file busy.
+// An emulator may keep its state open for writing, or with the right to delete it, while it shares
+// it: the editor must share writing and deletion too, or it would find the file busy. A plain state
+// is written in place, so a program that shares reading and writing alone (as the C library's
+// fopen() does) lets it be saved.
 TEST_F(TwoGroupSaveTest, AFileHeldBySharingProgramsSaves)
 {
-    HeldFile holder(path, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, GENERIC_READ | GENERIC_WRITE);
-    ASSERT_TRUE(holder.held());
-    EXPECT_EQ(state.save().kind, Outcome::Kind::Done);
-    EXPECT_EQ(readFile(path), changed(bothGroups));
+    constexpr DWORD all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const struct {
+        const char* holder;
+        DWORD share;
+        DWORD access;
+    } holders[] = {
+        {"a writer that shares everything", all, GENERIC_READ | GENERIC_WRITE},
+        {"a reader that may delete it", all, GENERIC_READ | DELETE},
+        {"a reader that shares reading and writing", FILE_SHARE_READ | FILE_SHARE_WRITE, GENERIC_READ},
+    };
+    for (const auto& [holding, share, access] : holders) {
+        SCOPED_TRACE(holding);
+        writeFile(path, patternBytes(0x30));
+        EditorState edited(twoGroups);
+        ASSERT_EQ(edited.load(path).kind, Outcome::Kind::Done);
+        edited.toggle(0);
+        edited.setFieldText(0, "9");
+        {
+            HeldFile holder(path, share, access);
+            ASSERT_TRUE(holder.held());
+            const Outcome saved = edited.save();
+            EXPECT_EQ(saved.kind, Outcome::Kind::Done) << saved.message;
+        }
+        EXPECT_EQ(readFile(path), changed(bothGroups));
+    }
 }
 
 // FlushFileBuffers refuses a handle without write access, as it refuses where the disk does: the
@@ -144,6 +172,215 @@ TEST(Rewrite, AHiddenStateStaysHiddenAfterItsSave)
     const DWORD attributes = ::GetFileAttributesW(platformPath(path).c_str());
     ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
     EXPECT_TRUE(attributes & FILE_ATTRIBUTE_HIDDEN);
+}
+
+// The names in `folder`, in order.
+std::vector<std::string> namesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(platformPath(folder)))
+        names.push_back(nameOfPath(entry.path().filename()));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// An emulator's state loaded into its editor, with a field changed, in a folder of its own.
+class RewriteTest : public ::testing::Test {
+protected:
+    void loadIn(const std::string& folderName)
+    {
+        folder = dir.file(folderName);
+        std::filesystem::create_directory(platformPath(folder));
+        path = folder + "\\game.fc0";
+        writeFile(path, fixtureBytes("fceux.fc0"));
+        ASSERT_EQ(state.load(path).kind, Outcome::Kind::Done);
+        state.setFieldText(0, "42");
+    }
+    void SetUp() override { loadIn("states"); }
+
+    TempDir dir;
+    std::string folder;
+    std::string path;
+    EditorState state{gameEditor("Nes1")};
+};
+
+// A state with a second name (a hard link) is refused: the new file would take the place of one
+// name and leave the other with the old state.
+TEST_F(RewriteTest, AStateWithTwoNamesIsRefused)
+{
+    const std::string other = folder + "\\other.fc0";
+    ASSERT_TRUE(::CreateHardLinkW(platformPath(other).c_str(), platformPath(path).c_str(), nullptr));
+    const Outcome saved = state.save();
+    EXPECT_EQ(saved.kind, Outcome::Kind::Failed);
+    EXPECT_EQ(saved.message, "\"" + path + "\" has 2 names (hard links), and a save puts a new file in the place "
+                             "of one of them, which would leave the others with the old state. Nothing was written.");
+    EXPECT_EQ(readFile(path), fixtureBytes("fceux.fc0"));
+    EXPECT_EQ(readFile(other), fixtureBytes("fceux.fc0"));
+}
+
+// The access list of the file at `path`, as Windows writes it down (SDDL).
+std::string accessListOf(const std::string& path)
+{
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (::GetNamedSecurityInfoW(platformPath(path).c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+        return "none";
+    char* text = nullptr;
+    ::ConvertSecurityDescriptorToStringSecurityDescriptorA(descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
+                                                           &text, nullptr);
+    std::string list = text ? text : "none";
+    ::LocalFree(text);
+    ::LocalFree(descriptor);
+    return list;
+}
+
+// A state whose access list the player changed (here: everyone may change it) keeps that list
+// through its rewrite, as it would through a save in place.
+TEST_F(RewriteTest, KeepsTheOldFilesAccessList)
+{
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;FA;;;WD)", SDDL_REVISION_1,
+                                                                       &descriptor, nullptr));
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL list = nullptr;
+    ASSERT_TRUE(::GetSecurityDescriptorDacl(descriptor, &present, &list, &defaulted));
+    std::wstring name = platformPath(path).wstring();
+    const DWORD set = ::SetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT,
+                                              DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                              nullptr, nullptr, list, nullptr);
+    ::LocalFree(descriptor);
+    ASSERT_EQ(set, DWORD(ERROR_SUCCESS));
+    const std::string before = accessListOf(path);
+    const std::string fresh = folder + "\\fresh.fc0";
+    writeFile(fresh, {1});
+    ASSERT_NE(before, accessListOf(fresh)) << "a new file would have that access list anyway";
+    const Outcome saved = state.save();
+    ASSERT_EQ(saved.kind, Outcome::Kind::Done) << saved.message;
+    EXPECT_EQ(accessListOf(path), before);
+}
+
+// The platform's file calls, in place of the engine's while it lives; notes the names in `folder`
+// as a rewrite's new file is first written.
+class FolderWhileWritten final : public FileCalls {
+public:
+    explicit FolderWhileWritten(std::string folder) : folder_(std::move(folder)) {}
+
+    std::vector<std::string> names;
+
+    Handle open(const std::string& path, Opening opening, std::error_code& error) override
+    {
+        return calls().open(path, opening, error);
+    }
+    std::size_t read(Handle file, Offset offset, Byte* bytes, std::size_t size, std::error_code& error) override
+    {
+        return calls().read(file, offset, bytes, size, error);
+    }
+    std::size_t write(Handle file, Offset offset, const Byte* bytes, std::size_t size,
+                      std::error_code& error) override
+    {
+        if (file == created_ && names.empty())
+            names = namesIn(folder_);
+        return calls().write(file, offset, bytes, size, error);
+    }
+    FileIdentity identity(Handle file, std::error_code& error) override { return calls().identity(file, error); }
+    void flush(Handle file, std::error_code& error) override { calls().flush(file, error); }
+    void cut(Handle file, Offset length, std::error_code& error) override { calls().cut(file, length, error); }
+    void close(Handle file, std::error_code& error) override { calls().close(file, error); }
+    Handle createBeside(const std::string& target, std::string& created, std::error_code& error) override
+    {
+        created_ = calls().createBeside(target, created, error);
+        return created_;
+    }
+    void replace(Handle file, const std::string& created, const std::string& to, std::error_code& error) override
+    {
+        calls().replace(file, created, to, error);
+    }
+    void flushFolder(const std::string& path, std::error_code& error) override { calls().flushFolder(path, error); }
+    void remove(const std::string& path, std::error_code& error) override { calls().remove(path, error); }
+
+private:
+    static FileCalls& calls() { return platformFileCalls(); }
+
+    std::string folder_;
+    Handle created_ = -1;
+    FileCallsInPlace inPlace_{*this};
+};
+
+// What the saves of programs that have ended left beside the state goes with the next save of it,
+// also in a folder whose name is no ASCII; the name that a running program's save has stays with
+// what it holds, and the new file, beside the state, takes the next.
+TEST_F(RewriteTest, RemovesWhatEndedSavesLeftAndKeepsARunningOnes)
+{
+    for (const std::string name : {"saves", "Spielst\xC3\xA4nde \xE7\x8A\xB6\xE6\x85\x8B"}) {
+        SCOPED_TRACE(name);
+        loadIn(name);
+        const std::string prefix = rewriteFilePrefix(path);
+        // No process has an odd id on Windows.
+        const std::vector<std::string> ended{prefix + "4294967293-0.korvalla", prefix + "4294967291-5.korvalla"};
+        const std::string running = rewriteFileName(path, ::GetCurrentProcessId(), 0);
+        for (const std::string& left : ended)
+            writeFile(folder + "\\" + left, {1, 2, 3});
+        writeFile(folder + "\\" + running, {4, 5, 6});
+        FolderWhileWritten watch(folder);
+        const Outcome saved = state.save();
+        ASSERT_EQ(saved.kind, Outcome::Kind::Done) << saved.message;
+        EXPECT_EQ(watch.names, (std::vector<std::string>{running, rewriteFileName(path, ::GetCurrentProcessId(), 1),
+                                                         "game.fc0"}));
+        EXPECT_EQ(namesIn(folder), (std::vector<std::string>{running, "game.fc0"}));
+        EXPECT_EQ(readFile(folder + "\\" + running), (Bytes{4, 5, 6}));
+        EXPECT_NE(readFile(path), fixtureBytes("fceux.fc0"));
+    }
+}
+
+// An emulator's state that another program holds open without sharing its deletion cannot be
+// replaced: the save says that the file is busy (not that it may only be read), writes nothing and
+// leaves nothing beside it, and goes through once the other program let go.
+TEST_F(RewriteTest, AStateHeldWithoutSharingItsDeletionIsBusy)
+{
+    const struct {
+        const char* holder;
+        DWORD share;
+        const char* failing;
+    } holders[] = {
+        {"shared with none", 0, "open"},
+        {"shared with readers only", FILE_SHARE_READ, "open"},
+        {"shared with readers and writers", FILE_SHARE_READ | FILE_SHARE_WRITE, "write to"},
+    };
+    for (const auto& [holding, share, failing] : holders) {
+        SCOPED_TRACE(holding);
+        {
+            HeldFile holder(path, share);
+            ASSERT_TRUE(holder.held());
+            const Outcome saved = state.save();
+            EXPECT_EQ(saved.kind, Outcome::Kind::Failed);
+            EXPECT_EQ(saved.message, std::string("Could not ") + failing + " \"" + path +
+                                         "\": the file is busy in another program. Nothing was written.");
+            EXPECT_EQ(namesIn(folder), std::vector<std::string>{"game.fc0"});
+        }
+        EXPECT_EQ(readFile(path), fixtureBytes("fceux.fc0"));
+    }
+    const Outcome saved = state.save();
+    EXPECT_EQ(saved.kind, Outcome::Kind::Done) << saved.message;
+}
+
+// A name that Windows refuses is refused in the system's own words, as it words them: without the
+// full stop and line break after them.
+TEST(SystemsReason, ANameWindowsRefusesIsRefusedInItsWords)
+{
+    TempDir dir;
+    const std::string path = dir.file("slot<1>.sav");
+    char* text = nullptr;
+    ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, ERROR_INVALID_NAME, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    ASSERT_NE(text, nullptr);
+    std::string reason(text);
+    ::LocalFree(text);
+    reason.erase(reason.find_last_not_of(".\r\n") + 1);
+    ASSERT_FALSE(reason.empty());
+    EditorState state(twoGroups);
+    const Outcome loaded = state.load(path);
+    EXPECT_EQ(loaded.kind, Outcome::Kind::Failed);
+    EXPECT_EQ(loaded.message, "Could not open \"" + path + "\": " + reason);
 }
 
 }  // namespace
