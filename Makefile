@@ -4,8 +4,10 @@ JOBS ?= $(shell nproc)
 
 WINDOWS_BUILD ?= build-windows
 WEB_BUILD ?= build-web
+# The engine's test programs: the tables, the formats, the stores and the file calls, live editing.
+ENGINE_TESTS = engine_tests editors_tests fault_tests linux_fault_tests allocation_tests live_tests
 
-.PHONY: run test test-fresh bench package windows test-windows web run-web clean
+.PHONY: run check test test-fresh bench package windows test-windows web run-web clean
 
 run:
 	tools/install-deps.sh run
@@ -13,7 +15,14 @@ run:
 	cmake --build $(BUILD) -j $(JOBS) --target korvalla-editor
 	$(BUILD)/korvalla-editor
 
-# Then the program, the engine and its tests built again by clang, which resolves names that GCC
+# The quick loop: only the engine's tests, built and run in the same build folder as `make test`.
+check:
+	tools/install-deps.sh check
+	cmake -S . -B $(BUILD) -DKORVALLA_TESTS=ON -DKORVALLA_BENCH=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target $(ENGINE_TESTS)
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L engine
+
+# Every test. Then the program, the engine and its tests built again by clang, which resolves names that GCC
 # never emits (a name defined twice) and so shows faults that GCC's build hides.
 test: web
 	tools/install-deps.sh test
@@ -21,7 +30,7 @@ test: web
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	cmake -S . -B $(BUILD)-clang -DCMAKE_CXX_COMPILER=clang++ -DKORVALLA_TESTS=ON -DKORVALLA_BENCH=OFF
-	cmake --build $(BUILD)-clang -j $(JOBS) --target korvalla-editor engine_tests editors_tests fault_tests linux_fault_tests allocation_tests live_tests
+	cmake --build $(BUILD)-clang -j $(JOBS) --target korvalla-editor $(ENGINE_TESTS)
 	ctest --test-dir $(BUILD)-clang --output-on-failure -j $(JOBS) -L engine
 
 # `make test` in a bare Debian 12 (debootstrap's minbase with make and git) that holds a clone of

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, and only those that are missing.
 # With --list, prints the packages of that purpose, one a line, and installs nothing.
-# Usage: tools/install-deps.sh [--list] [run|test|bench|package|windows|test-windows|web|fresh]
+# Usage: tools/install-deps.sh [--list] [run|check|test|bench|package|windows|test-windows|web|fresh]
 set -euo pipefail
 list=false
 [ "${1:-}" = --list ] && { list=true; shift; }
 
 build=(g++ cmake make pkgconf zlib1g-dev qt6-base-dev libxcb1-dev fonts-liberation2 fonts-dejavu-core qt6-wayland)
 package=(dpkg-dev file lintian)
+# The engine's tests alone; the build folder they share with every test is configured for the
+# emulator tests too, whose cartridges cc65 assembles.
+check=(libgtest-dev cc65)
 # The emulators judge the edited save states and the running games (FCEUX through its Lua, with
 # LuaSocket); cc65 assembles their test cartridges. The web
 # players' cores come from npm, unpacked by 7z, and run in node.
@@ -39,6 +42,7 @@ fresh=(debootstrap git)
 
 case "${1:-run}" in
   run) wanted=("${build[@]}") ;;
+  check) wanted=("${build[@]}" "${check[@]}") ;;
   test) wanted=("${build[@]}" "${test[@]}") ;;
   bench) wanted=("${build[@]}" "${bench[@]}") ;;
   package) wanted=("${build[@]}" "${package[@]}") ;;
@@ -46,7 +50,7 @@ case "${1:-run}" in
   test-windows) wanted=("${build[@]}" "${windows[@]}" "${test_windows[@]}") ;;
   web) wanted=("${web[@]}") ;;
   fresh) wanted=("${fresh[@]}") ;;
-  *) echo "install-deps: unknown purpose '$1' (run, test, bench, package, windows, test-windows, web or fresh)" >&2; exit 2 ;;
+  *) echo "install-deps: unknown purpose '$1' (run, check, test, bench, package, windows, test-windows, web or fresh)" >&2; exit 2 ;;
 esac
 # Debian's nodejs comes without npm; a nodejs of another source may bring its own.
 with_node=false
