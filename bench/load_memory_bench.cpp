@@ -83,7 +83,7 @@ int main(int argc, char* argv[])
 
     const QString state = home.filePath("super2.zs1");
     std::ofstream(state.toStdString(), std::ios::binary) << std::string(0x1100, '\x07');
-    const korvalla::ui::Editor editor = korvalla::ui::findEditor("Snes2");
+    const korvalla::layouts::Editor editor = korvalla::layouts::findEditor("Snes2");
     korvalla::ui::EditorWindow window(editor.definition, editor.layout);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.show();

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace korvalla::ui {
+namespace korvalla::layouts {
 
 // A colour as a window table gives it: a fixed RGB value, or one of the system's colour roles,
 // looked up on the platform when the window is built.
@@ -48,4 +48,4 @@ struct TwipsRect {
     int left, top, width, height;
 };
 
-}  // namespace korvalla::ui
+}  // namespace korvalla::layouts

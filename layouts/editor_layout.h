@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace korvalla::ui {
+namespace korvalla::layouts {
 
 // One control of an editor window; a cheat button shows its cheat's caption.
 struct ControlLayout {
@@ -53,4 +53,4 @@ struct EditorLayout {
 const std::vector<EditorLayout>& nesLayouts();
 const std::vector<EditorLayout>& snesLayouts();
 
-}  // namespace korvalla::ui
+}  // namespace korvalla::layouts

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace korvalla::ui {
+namespace korvalla::layouts {
 
 namespace {
 
@@ -53,4 +53,4 @@ Editor findEditor(std::string_view id)
     throw std::invalid_argument("no editor \"" + std::string(id) + "\"");
 }
 
-}  // namespace korvalla::ui
+}  // namespace korvalla::layouts

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace korvalla::ui {
+namespace korvalla::layouts {
 
 // A game's table and the layout of its window, found by the editor's id ("Nes1" ... "Snes2").
 struct Editor {
@@ -22,4 +22,4 @@ const std::vector<Editor>& editors();
 // The editor with the id; throws std::invalid_argument for an unknown one.
 Editor findEditor(std::string_view id);
 
-}  // namespace korvalla::ui
+}  // namespace korvalla::layouts

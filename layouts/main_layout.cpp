@@ -1,6 +1,6 @@
 #include "layouts/main_layout.h"
 
-namespace korvalla::ui {
+namespace korvalla::layouts {
 
 namespace {
 
@@ -64,4 +64,4 @@ const MainLayout& mainLayout()
     return layout;
 }
 
-}  // namespace korvalla::ui
+}  // namespace korvalla::layouts

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace korvalla::ui {
+namespace korvalla::layouts {
 
 // A borderless picture box showing its image from the top-left corner, clipped to the box.
 struct PictureLayout {
@@ -51,4 +51,4 @@ struct MainLayout {
 
 const MainLayout& mainLayout();
 
-}  // namespace korvalla::ui
+}  // namespace korvalla::layouts

@@ -1,6 +1,6 @@
 #include "layouts/editor_layout.h"
 
-namespace korvalla::ui {
+namespace korvalla::layouts {
 
 namespace {
 
@@ -116,4 +116,4 @@ const std::vector<EditorLayout>& nesLayouts()
     return layouts;
 }
 
-}  // namespace korvalla::ui
+}  // namespace korvalla::layouts

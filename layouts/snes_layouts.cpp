@@ -1,6 +1,6 @@
 #include "layouts/editor_layout.h"
 
-namespace korvalla::ui {
+namespace korvalla::layouts {
 
 namespace {
 
@@ -63,4 +63,4 @@ const std::vector<EditorLayout>& snesLayouts()
     return layouts;
 }
 
-}  // namespace korvalla::ui
+}  // namespace korvalla::layouts

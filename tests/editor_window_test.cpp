@@ -94,7 +94,7 @@ QRect pixels(int left, int top, int width, int height)
 
 std::unique_ptr<EditorWindow> openWindow(const char* id)
 {
-    const ui::Editor editor = ui::findEditor(id);
+    const layouts::Editor editor = layouts::findEditor(id);
     auto window = std::make_unique<EditorWindow>(editor.definition, editor.layout);
     window->setAttribute(Qt::WA_DeleteOnClose, false);  // owned here
     window->show();
@@ -334,8 +334,8 @@ void EditorWindowTest::looksLikeItsTable()
 void EditorWindowTest::keepsToItsLayout_data()
 {
     QTest::addColumn<int>("index");
-    for (std::size_t i = 0; i < ui::editors().size(); ++i)
-        QTest::newRow(ui::editors()[i].layout.editorId) << int(i);
+    for (std::size_t i = 0; i < layouts::editors().size(); ++i)
+        QTest::newRow(layouts::editors()[i].layout.editorId) << int(i);
 }
 
 // What every window keeps to, read from its table and its layout: each control where the layout
@@ -345,18 +345,18 @@ void EditorWindowTest::keepsToItsLayout_data()
 void EditorWindowTest::keepsToItsLayout()
 {
     QFETCH(int, index);
-    const ui::Editor& editor = ui::editors()[index];
-    const ui::EditorLayout& layout = editor.layout;
+    const layouts::Editor& editor = layouts::editors()[index];
+    const layouts::EditorLayout& layout = editor.layout;
     auto window = openWindow(layout.editorId);
     QWidget* client = window->centralWidget();
     QCOMPARE(window->windowTitle(), QString::fromStdString(editor.definition.caption));
-    QCOMPARE(client->size(), QSize(layout.clientWidth, layout.clientHeight) / ui::twipsPerPixel);
+    QCOMPARE(client->size(), QSize(layout.clientWidth, layout.clientHeight) / layouts::twipsPerPixel);
 
-    using Kind = ui::ControlLayout::Kind;
+    using Kind = layouts::ControlLayout::Kind;
     std::map<QString, Kind> kinds;
-    for (const ui::ControlLayout& control : layout.controls) {
+    for (const layouts::ControlLayout& control : layout.controls) {
         QWidget* widget = child<QWidget>(client, control.name);
-        QCOMPARE(widget->geometry(), toPixels(control.place));
+        QCOMPARE(widget->geometry(), ui::toPixels(control.place));
         QVERIFY2(client->rect().contains(widget->geometry()), control.name);
         const char* type = control.kind == Kind::FieldBox ? "korvalla::ui::FieldBox"
                            : control.kind == Kind::ChoiceList ? "QComboBox"
@@ -404,8 +404,8 @@ void EditorWindowTest::keepsToItsLayout()
 void EditorWindowTest::loadedValuesShowFromTheirFirstDigit_data()
 {
     QTest::addColumn<int>("index");
-    for (std::size_t i = 0; i < ui::editors().size(); ++i)
-        QTest::newRow(ui::editors()[i].layout.editorId) << int(i);
+    for (std::size_t i = 0; i < layouts::editors().size(); ++i)
+        QTest::newRow(layouts::editors()[i].layout.editorId) << int(i);
 }
 
 void EditorWindowTest::loadedValuesShowFromTheirFirstDigit()
@@ -414,7 +414,7 @@ void EditorWindowTest::loadedValuesShowFromTheirFirstDigit()
     TempDir dir;
     const std::string path = dir.file("state");
     writeFile(path, Bytes(0x2800, 255));
-    const ui::Editor& editor = ui::editors()[index];
+    const layouts::Editor& editor = layouts::editors()[index];
     auto window = openWindow(editor.layout.editorId);
     load(window.get(), editor.layout.loadEntry, path);
     for (FieldBox* box : window->findChildren<FieldBox*>()) {
@@ -440,7 +440,7 @@ void EditorWindowTest::keepsItsContrastOnADarkDesktop()
         dark.setColor(role, colour);
     const QPalette light = QApplication::palette();
     QStringList ids;
-    for (const ui::Editor& editor : ui::editors())
+    for (const layouts::Editor& editor : layouts::editors())
         ids << editor.layout.editorId;
 
     for (const QString& id : ids) {
@@ -1436,17 +1436,17 @@ void EditorWindowTest::paintedFacesShowTheirColour()
     if (QStyleFactory::keys().contains("windowsvista"))
         QApplication::setStyle("windowsvista");
     const auto restore = qScopeGuard([&] { QApplication::setStyle(before); });
-    for (const ui::Editor& editor : ui::editors()) {
+    for (const layouts::Editor& editor : layouts::editors()) {
         auto window = openWindow(editor.layout.editorId);
-        for (const ui::ControlLayout& control : editor.layout.controls) {
-            if (control.kind != ui::ControlLayout::Kind::GraphicalButton)
+        for (const layouts::ControlLayout& control : editor.layout.controls) {
+            if (control.kind != layouts::ControlLayout::Kind::GraphicalButton)
                 continue;
             auto* button = child<QPushButton>(window.get(), control.name);
             QPushButton standard(button->text(), button->parentWidget());
             standard.setGeometry(button->geometry());
             standard.setFont(button->font());
             const QColor painted = faceOf(button), plain = faceOf(&standard);
-            const QColor face = toQColor(control.fore);
+            const QColor face = ui::toQColor(control.fore);
             QVERIFY2(distance(painted, face) < distance(plain, face),
                      qPrintable(QString("%1 %2: %3, a standard button %4, the table %5")
                                     .arg(editor.layout.editorId, control.name, painted.name(), plain.name(), face.name())));
@@ -1486,7 +1486,7 @@ void EditorWindowTest::buttonsShowTheirWholeCaption()
     const auto restore = qScopeGuard([&] { QApplication::setStyle(before); });
     for (const QString& style : styles) {
         QApplication::setStyle(style);
-        for (const ui::Editor& editor : ui::editors()) {
+        for (const layouts::Editor& editor : layouts::editors()) {
             auto window = openWindow(editor.layout.editorId);
             window->setFocus();  // no focus ring
             for (QPushButton* button : window->findChildren<QPushButton*>()) {
@@ -1526,7 +1526,7 @@ QTEST_MAIN(EditorWindowTest)
 // the caret at its start, as the focus leaves it, and with the value selected, as a Tab leaves it.
 void EditorWindowTest::everyBoxShowsAWholeByte()
 {
-    for (const ui::Editor& editor : ui::editors()) {
+    for (const layouts::Editor& editor : layouts::editors()) {
         auto window = openWindow(editor.layout.editorId);
         for (FieldBox* box : window->findChildren<FieldBox*>()) {
             const QFont own = box->font();

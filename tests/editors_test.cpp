@@ -10,7 +10,7 @@
 #include <string_view>
 
 using namespace korvalla;
-using namespace korvalla::ui;
+using namespace korvalla::layouts;
 
 namespace {
 

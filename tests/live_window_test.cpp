@@ -25,7 +25,7 @@ constexpr std::size_t goldAt = 0x104C - 0xC13;  // Super Korvalla 2's gold, in t
 
 std::unique_ptr<EditorWindow> openSnes2()
 {
-    const ui::Editor editor = ui::findEditor("Snes2");
+    const layouts::Editor editor = layouts::findEditor("Snes2");
     auto window = std::make_unique<EditorWindow>(editor.definition, editor.layout);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->show();

@@ -166,14 +166,14 @@ void MainWindowTest::editorsMenuOpensEachEditor_data()
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("caption");
     int entries = 0;
-    for (const korvalla::ui::EditorSubmenu& submenu : korvalla::ui::mainLayout().editorSubmenus) {
-        for (const korvalla::ui::EditorMenuEntry& entry : submenu.entries) {
+    for (const korvalla::layouts::EditorSubmenu& submenu : korvalla::layouts::mainLayout().editorSubmenus) {
+        for (const korvalla::layouts::EditorMenuEntry& entry : submenu.entries) {
             QTest::newRow(entry.text) << entry.name
-                                      << QString::fromStdString(korvalla::ui::findEditor(entry.editorId).definition.caption);
+                                      << QString::fromStdString(korvalla::layouts::findEditor(entry.editorId).definition.caption);
             ++entries;
         }
     }
-    QCOMPARE(entries, int(korvalla::ui::editors().size()));  // each editor has its entry
+    QCOMPARE(entries, int(korvalla::layouts::editors().size()));  // each editor has its entry
 }
 
 void MainWindowTest::editorsMenuOpensEachEditor()

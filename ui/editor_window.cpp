@@ -28,14 +28,14 @@ namespace korvalla::ui {
 
 namespace {
 
-using Kind = ControlLayout::Kind;
+using Kind = layouts::ControlLayout::Kind;
 
 QString textOf(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QWidget* makeControl(const ControlLayout& control, QWidget* client)
+QWidget* makeControl(const layouts::ControlLayout& control, QWidget* client)
 {
     QWidget* widget = nullptr;
     switch (control.kind) {
@@ -95,7 +95,7 @@ Widget* control(QWidget* client, const std::string& name)
 
 }  // namespace
 
-EditorWindow::EditorWindow(const EditorDefinition& definition, const EditorLayout& layout,
+EditorWindow::EditorWindow(const EditorDefinition& definition, const layouts::EditorLayout& layout,
                            QWidget* parent)
     : QMainWindow(parent), state_(definition)
 {
@@ -109,7 +109,7 @@ EditorWindow::EditorWindow(const EditorDefinition& definition, const EditorLayou
     buildControls(layout);
     bindToTable(layout);
 
-    setFixedFrame(this, QSize(layout.clientWidth, layout.clientHeight) / twipsPerPixel,
+    setFixedFrame(this, QSize(layout.clientWidth, layout.clientHeight) / layouts::twipsPerPixel,
                   layout.minimizeBox);
     if (layout.centred)
         centreOnScreen(this);
@@ -117,7 +117,7 @@ EditorWindow::EditorWindow(const EditorDefinition& definition, const EditorLayou
         keepOutOfTaskBar(this);
 }
 
-void EditorWindow::buildMenus(const EditorLayout& layout)
+void EditorWindow::buildMenus(const layouts::EditorLayout& layout)
 {
     QMenu* file = menuBar()->addMenu(tr("&File"));
     file->setObjectName(layout.fileMenu);
@@ -145,7 +145,7 @@ void EditorWindow::buildMenus(const EditorLayout& layout)
     }
 }
 
-void EditorWindow::buildControls(const EditorLayout& layout)
+void EditorWindow::buildControls(const layouts::EditorLayout& layout)
 {
     auto* client = new QWidget(this);
     client->setObjectName("client");
@@ -153,7 +153,7 @@ void EditorWindow::buildControls(const EditorLayout& layout)
     paintBackground(client, layout.background);
     setCentralWidget(client);
 
-    for (const ControlLayout& control : layout.controls) {
+    for (const layouts::ControlLayout& control : layout.controls) {
         QWidget* widget = makeControl(control, client);
         // Labels lie beneath the boxes, buttons and lists they overlap, whatever the table's order.
         if (control.kind == Kind::Label || control.kind == Kind::TransparentLabel)
@@ -170,7 +170,7 @@ void EditorWindow::buildControls(const EditorLayout& layout)
     control<QWidget>(client, layout.tabOrder.front())->setFocus();
 }
 
-void EditorWindow::bindToTable(const EditorLayout& layout)
+void EditorWindow::bindToTable(const layouts::EditorLayout& layout)
 {
     QWidget* client = centralWidget();
     const EditorDefinition& definition = state_.definition();

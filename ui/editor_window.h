@@ -24,7 +24,7 @@ class EditorWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    EditorWindow(const EditorDefinition& definition, const EditorLayout& layout,
+    EditorWindow(const EditorDefinition& definition, const layouts::EditorLayout& layout,
                  QWidget* parent = nullptr);
 
 protected:
@@ -33,9 +33,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void buildMenus(const EditorLayout& layout);
-    void buildControls(const EditorLayout& layout);
-    void bindToTable(const EditorLayout& layout);
+    void buildMenus(const layouts::EditorLayout& layout);
+    void buildControls(const layouts::EditorLayout& layout);
+    void bindToTable(const layouts::EditorLayout& layout);
     static std::optional<std::string> droppedFile(const QMimeData* data);
     static std::optional<std::string> acceptDrop(QDropEvent* event);
 

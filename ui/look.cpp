@@ -14,14 +14,14 @@
 
 namespace korvalla::ui {
 
-QColor toQColor(const Colour& colour)
+QColor toQColor(const layouts::Colour& colour)
 {
     // Qt's palette has a role for window text only; the others keep their classic values.
     if (!colour.isSet())
         return {};
-    if (colour.kind == Colour::Kind::WindowText)
+    if (colour.kind == layouts::Colour::Kind::WindowText)
         return designPalette().color(QPalette::WindowText);
-    return QColor::fromRgb(designRgb(colour));
+    return QColor::fromRgb(layouts::designRgb(colour));
 }
 
 // The contrast of two colours as WCAG measures it: 1 for the same colour, 21 for black and white.
@@ -93,7 +93,7 @@ void useDesignPalette(QWidget* client)
     client->setPalette(designPalette());
 }
 
-void paint(QWidget* widget, QPalette::ColorRole role, const Colour& colour)
+void paint(QWidget* widget, QPalette::ColorRole role, const layouts::Colour& colour)
 {
     if (!colour.isSet())
         return;
@@ -113,7 +113,7 @@ void keepTextReadable(QWidget* widget, QPalette::ColorRole background, QPalette:
     widget->setPalette(palette);
 }
 
-void paintFace(QWidget* widget, const Colour& colour)
+void paintFace(QWidget* widget, const layouts::Colour& colour)
 {
     if (!colour.isSet())
         return;
@@ -127,7 +127,7 @@ void paintFace(QWidget* widget, const Colour& colour)
     widget->setStyle(painting);
 }
 
-void paintBackground(QWidget* widget, const Colour& colour)
+void paintBackground(QWidget* widget, const layouts::Colour& colour)
 {
     paint(widget, QPalette::Window, colour);
     widget->setAutoFillBackground(colour.isSet());

@@ -13,11 +13,12 @@ class QWidget;
 namespace korvalla::ui {
 
 // The colour as the platform shows it: a system colour's role looked up in the design's palette.
-QColor toQColor(const Colour& colour);
+QColor toQColor(const layouts::Colour& colour);
 
 // The place in logical pixels.
-inline QRect toPixels(const TwipsRect& place)
+inline QRect toPixels(const layouts::TwipsRect& place)
 {
+    using layouts::twipsPerPixel;
     return {place.left / twipsPerPixel, place.top / twipsPerPixel, place.width / twipsPerPixel,
             place.height / twipsPerPixel};
 }
@@ -34,12 +35,12 @@ QPalette designPalette();
 void useDesignPalette(QWidget* client);
 
 // Sets one colour role of the widget's palette; an unset colour leaves the platform's.
-void paint(QWidget* widget, QPalette::ColorRole role, const Colour& colour);
+void paint(QWidget* widget, QPalette::ColorRole role, const layouts::Colour& colour);
 
 // Paints the face of a button or a list in the colour, when it is set. Windows' own style draws
 // such faces in its theme's colours whatever the palette says, so these controls are drawn by
 // Fusion, which paints them, on every platform.
-void paintFace(QWidget* widget, const Colour& colour);
+void paintFace(QWidget* widget, const layouts::Colour& colour);
 
 // Keeps the widget's text in `text` readable on its `background`: the scheme's colour where it reads
 // there (4.5:1, as WCAG asks of text), else black or white, whichever reads better; a
@@ -48,7 +49,7 @@ void paintFace(QWidget* widget, const Colour& colour);
 void keepTextReadable(QWidget* widget, QPalette::ColorRole background, QPalette::ColorRole text);
 
 // Fills the widget's background with the colour, when it is set.
-void paintBackground(QWidget* widget, const Colour& colour);
+void paintBackground(QWidget* widget, const layouts::Colour& colour);
 
 // Barbedor T, bold italic, at the given point size; where it is not installed, Liberation Serif
 // Bold Italic stands in.

@@ -14,7 +14,7 @@ namespace korvalla::ui {
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 {
-    const MainLayout& layout = mainLayout();
+    const layouts::MainLayout& layout = layouts::mainLayout();
     setObjectName(layout.name);
     setWindowTitle(QString::fromUtf8(layout.caption));
     setWindowIcon(QIcon(QString::fromUtf8(layout.icon)));
@@ -35,7 +35,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     paintBackground(label, layout.labelBack);
     paint(label, QPalette::WindowText, layout.labelFore);
 
-    for (const PictureLayout& picture : layout.pictures) {
+    for (const layouts::PictureLayout& picture : layout.pictures) {
         auto* box = new QLabel(client);
         box->setObjectName(picture.name);
         box->setPixmap(QPixmap(QString::fromUtf8(picture.image)));
@@ -50,10 +50,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 
     QMenu* editors = menuBar()->addMenu(tr("&Editors"));
     editors->setObjectName(layout.editorsMenu);
-    for (const EditorSubmenu& submenu : layout.editorSubmenus) {
+    for (const layouts::EditorSubmenu& submenu : layout.editorSubmenus) {
         QMenu* games = editors->addMenu(QString::fromUtf8(submenu.text));
         games->setObjectName(submenu.name);
-        for (const EditorMenuEntry& entry : submenu.entries) {
+        for (const layouts::EditorMenuEntry& entry : submenu.entries) {
             const std::string id = entry.editorId;
             games->addAction(QString::fromUtf8(entry.text), this, [this, id] { openEditor(id); })
                 ->setObjectName(entry.name);
@@ -64,7 +64,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     menuBar()->addAction(tr("Notes"), this, [this, notes] { showPlainBox(this, notes); })
         ->setObjectName(layout.notesEntry);
 
-    setFixedFrame(this, QSize(layout.clientWidth, layout.clientHeight) / twipsPerPixel, true);
+    setFixedFrame(this, QSize(layout.clientWidth, layout.clientHeight) / layouts::twipsPerPixel,
+                  true);
     centreOnScreen(this);
 }
 
@@ -72,7 +73,7 @@ void MainWindow::openEditor(const std::string& id)
 {
     QPointer<EditorWindow>& window = editors_[id];
     if (!window) {
-        const Editor editor = findEditor(id);
+        const layouts::Editor editor = layouts::findEditor(id);
         window = new EditorWindow(editor.definition, editor.layout);
     }
     bringForward(window);

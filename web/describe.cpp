@@ -10,9 +10,9 @@ namespace korvalla::web {
 
 namespace {
 
-using ui::Colour;
-using ui::ControlLayout;
-using ui::TwipsRect;
+using layouts::Colour;
+using layouts::ControlLayout;
+using layouts::TwipsRect;
 
 // A JSON text built in order: values separated by commas, objects and arrays opened and closed.
 class Json {
@@ -76,7 +76,7 @@ void colour(Json& json, std::string_view name, const Colour& value)
         return;
     }
     char hex[8];
-    std::snprintf(hex, sizeof hex, "#%06x", static_cast<unsigned>(ui::designRgb(value)));
+    std::snprintf(hex, sizeof hex, "#%06x", static_cast<unsigned>(layouts::designRgb(value)));
     json.string(hex);
 }
 
@@ -100,7 +100,7 @@ const char* kindName(ControlLayout::Kind kind)
 
 void describeMain(Json& json)
 {
-    const ui::MainLayout& main = ui::mainLayout();
+    const layouts::MainLayout& main = layouts::mainLayout();
     json.key("main").open('{');
     json.key("name").text(main.name).key("caption").text(main.caption);
     json.key("width").number(main.clientWidth).key("height").number(main.clientHeight);
@@ -113,7 +113,7 @@ void describeMain(Json& json)
     colour(json, "fore", main.labelFore);
     json.close('}');
     json.key("pictures").open('[');
-    for (const ui::PictureLayout& picture : main.pictures) {
+    for (const layouts::PictureLayout& picture : main.pictures) {
         json.open('{').key("name").text(picture.name).key("image").text(siteAddress(picture.image));
         place(json, "place", picture.place);
         colour(json, "back", picture.back);
@@ -122,9 +122,9 @@ void describeMain(Json& json)
     json.close(']');
     json.key("fileMenu").text(main.fileMenu).key("exitEntry").text(main.exitEntry);
     json.key("editorsMenu").text(main.editorsMenu).key("submenus").open('[');
-    for (const ui::EditorSubmenu& submenu : main.editorSubmenus) {
+    for (const layouts::EditorSubmenu& submenu : main.editorSubmenus) {
         json.open('{').key("text").text(submenu.text).key("name").text(submenu.name).key("entries").open('[');
-        for (const ui::EditorMenuEntry& entry : submenu.entries)
+        for (const layouts::EditorMenuEntry& entry : submenu.entries)
             json.open('{').key("text").text(entry.text).key("name").text(entry.name).key("editor").text(entry.editorId).close('}');
         json.close(']').close('}');
     }
@@ -133,10 +133,10 @@ void describeMain(Json& json)
     json.close('}');
 }
 
-void describeEditor(Json& json, const ui::Editor& editor)
+void describeEditor(Json& json, const layouts::Editor& editor)
 {
     const EditorDefinition& game = editor.definition;
-    const ui::EditorLayout& layout = editor.layout;
+    const layouts::EditorLayout& layout = editor.layout;
     json.open('{').key("id").string(game.id).key("caption").string(game.caption);
     json.key("console");
     if (game.console)
@@ -196,10 +196,10 @@ std::string describeWindows()
 {
     Json json;
     json.open('{');
-    json.key("twipsPerPixel").number(ui::twipsPerPixel);
+    json.key("twipsPerPixel").number(layouts::twipsPerPixel);
     describeMain(json);
     json.key("editors").open('[');
-    for (const ui::Editor& editor : ui::editors())
+    for (const layouts::Editor& editor : layouts::editors())
         describeEditor(json, editor);
     json.close(']');
     json.close('}');

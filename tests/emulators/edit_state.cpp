@@ -27,7 +27,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: edit_state GAME FILE [CONTROL=VALUE | CONTROL]...\n");
         return 2;
     }
-    const ui::Editor editor = ui::findEditor(argv[1]);
+    const layouts::Editor editor = layouts::findEditor(argv[1]);
     const EditorDefinition& game = editor.definition;
     EditorState state(game);
     if (const Outcome loaded = state.load(argv[2], MissingFile::Refuse); loaded.kind != Outcome::Kind::Done)

@@ -50,7 +50,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: live_editor ADDRESS GAME [CONTROL=VALUE | CONTROL | --undo]...\n");
         return 2;
     }
-    const ui::Editor editor = ui::findEditor(argv[2]);
+    const layouts::Editor editor = layouts::findEditor(argv[2]);
     auto* window = new ui::EditorWindow(editor.definition, editor.layout);
     window->show();
     window->activateWindow();
