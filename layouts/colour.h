@@ -40,12 +40,4 @@ constexpr std::uint32_t designRgb(const Colour& colour)
     return 0x000000;
 }
 
-// 15 twips make one logical pixel at 96 dpi.
-inline constexpr int twipsPerPixel = 15;
-
-// A place and size in twips.
-struct TwipsRect {
-    int left, top, width, height;
-};
-
 }  // namespace korvalla::layouts

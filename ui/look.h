@@ -1,6 +1,7 @@
 #pragma once
 
 #include "layouts/colour.h"
+#include "layouts/twips.h"
 
 #include <QColor>
 #include <QFont>
