@@ -1,7 +1,7 @@
 #include "app/platform_choice.h"
 #include "core/save_state_file.h"
 #include "ui/main_window.h"
-#include "ui/program.h"
+#include "ui/program_end.h"
 
 #include <QApplication>
 

@@ -1,7 +1,7 @@
 // The boxes that name files fit the screen in the fonts desktops commonly use, whatever the length
 // of the name. Run once per screen size, which the offscreen platform takes from its configuration.
 #include "tests/window_helpers.h"
-#include "ui/program.h"
+#include "ui/dialogs.h"
 
 #include <QFontDatabase>
 #include <QMainWindow>

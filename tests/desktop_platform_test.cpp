@@ -8,7 +8,7 @@
 #include "ui/editor_window.h"
 #include "ui/field_box.h"
 #include "ui/main_window.h"
-#include "ui/program.h"
+#include "ui/program_end.h"
 
 #include <algorithm>
 

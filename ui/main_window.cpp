@@ -3,8 +3,9 @@
 #include "ui/editor_window.h"
 #include "layouts/editors.h"
 #include "layouts/main_layout.h"
+#include "ui/dialogs.h"
 #include "ui/look.h"
-#include "ui/program.h"
+#include "ui/program_end.h"
 #include "ui/window_frame.h"
 
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "ui/program.h"
+#include "ui/dialogs.h"
 
 #include "ui/box_text.h"
 
@@ -10,9 +10,6 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
-
-#include <cstdio>
-#include <cstdlib>
 
 namespace korvalla::ui {
 
@@ -126,25 +123,6 @@ void showBox(QWidget* window, QMessageBox::Icon icon, const QString& title, cons
 void showPlainBox(QWidget* parent, const QString& text)
 {
     showMessage(parent->window(), QMessageBox::NoIcon, programTitle, text, {}, false);
-}
-
-void endProgram()
-{
-    QApplication::closeAllWindows();
-    QCoreApplication::quit();
-}
-
-int leaveProcess(int status)
-{
-    // Qt 6.4's Wayland platform now and then deadlocks as it disconnects: its reading thread
-    // waits for a read that the main thread prepared and no longer makes, and the process stays
-    // on with no window. Nothing is left to write by then (a save is on disk before it is
-    // reported), so on Wayland the process ends without that teardown.
-    if (QGuiApplication::platformName() == QLatin1String("wayland")) {
-        std::fflush(nullptr);
-        std::_Exit(status);
-    }
-    return status;
 }
 
 }  // namespace korvalla::ui
