@@ -1,4 +1,4 @@
-#include "app/platform_choice.h"
+#include "app/platform_start.h"
 #include "core/save_state_file.h"
 #include "ui/main_window.h"
 #include "ui/program_end.h"
@@ -10,7 +10,7 @@
 int main(int argc, char* argv[])
 {
     // Qt aborts with a long message when it finds no display; one line says it better.
-    if (const auto problem = choosePlatform(argc, argv)) {
+    if (const auto problem = startOnPlatform(argc, argv)) {
         std::fprintf(stderr, "korvalla-editor: %s\n", problem->c_str());
         return 1;
     }

@@ -54,7 +54,7 @@ VIAddVersionKey "LegalCopyright" "Copyright (c) 2026 The Korvalla Editor develop
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
 
-; The program holds a mutex named by its id while it runs (app/windows_platform_choice.cpp), and its
+; The program holds a mutex named by its id while it runs (app/windows_platform_start.cpp), and its
 ; files can then be neither replaced nor removed: the setup and the uninstaller ask for it to be
 ; closed, with Retry and Cancel, before they change anything; silent, they end at once with status 2.
 !macro WaitUntilTheProgramEnds

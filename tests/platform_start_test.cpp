@@ -1,7 +1,7 @@
 // How the program chooses the way its windows reach the screen on Linux, before Qt starts: a choice
 // the player made stays, a Wayland session with XWayland runs through X, and no display at all is
 // one line of explanation instead of Qt's abort.
-#include "app/platform_choice.h"
+#include "app/platform_start.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 const char* const variables[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
 
-class PlatformChoice : public ::testing::TestWithParam<Case> {
+class PlatformStart : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override
     {
@@ -46,7 +46,7 @@ private:
     std::vector<std::pair<std::string, std::string>> saved_;
 };
 
-TEST_P(PlatformChoice, FollowsThePlayerAndTheSession)
+TEST_P(PlatformStart, FollowsThePlayerAndTheSession)
 {
     const Case& c = GetParam();
     for (const auto& [variable, value] : c.environment)
@@ -57,7 +57,7 @@ TEST_P(PlatformChoice, FollowsThePlayerAndTheSession)
     for (std::string& word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
-    EXPECT_EQ(choosePlatform(static_cast<int>(words.size()), argv.data()), c.refusal);
+    EXPECT_EQ(startOnPlatform(static_cast<int>(words.size()), argv.data()), c.refusal);
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     EXPECT_STREQ(platform ? platform : "", c.platform);
 }
@@ -65,7 +65,7 @@ TEST_P(PlatformChoice, FollowsThePlayerAndTheSession)
 const std::string noDisplay = "no display to show the windows on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
 
 INSTANTIATE_TEST_SUITE_P(
-    Sessions, PlatformChoice,
+    Sessions, PlatformStart,
     ::testing::Values(
         Case{"NoDisplay", {}, {}, noDisplay, ""},
         Case{"AnEmptyDisplay", {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, {}, noDisplay, ""},

@@ -1,10 +1,10 @@
-#include "app/platform_choice.h"
+#include "app/platform_start.h"
 
 #include <shobjidl.h>
 #include <windows.h>
 
 // Windows always has its one desktop. The program's id groups its windows in the task bar.
-std::optional<std::string> choosePlatform(int, char*[])
+std::optional<std::string> startOnPlatform(int, char*[])
 {
     ::SetCurrentProcessExplicitAppUserModelID(L"" KORVALLA_APP_ID);
     // Held until the program ends: the setup and the uninstaller look for it, since the files of

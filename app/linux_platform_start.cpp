@@ -1,4 +1,4 @@
-#include "app/platform_choice.h"
+#include "app/platform_start.h"
 
 #include <QFileInfo>
 #include <QLibraryInfo>
@@ -16,7 +16,7 @@ bool isSet(const char* variable)
 
 }  // namespace
 
-std::optional<std::string> choosePlatform(int argc, char* argv[])
+std::optional<std::string> startOnPlatform(int argc, char* argv[])
 {
     if (isSet("QT_QPA_PLATFORM"))
         return std::nullopt;
