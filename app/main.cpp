@@ -1,6 +1,7 @@
 #include "app/platform_choice.h"
 #include "core/save_state_file.h"
 #include "ui/main_window.h"
+#include "ui/program.h"
 
 #include <QApplication>
 
@@ -21,5 +22,5 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral(KORVALLA_APP_ID));
     korvalla::ui::MainWindow window;
     window.show();
-    return application.exec();
+    return korvalla::ui::leaveProcess(application.exec());
 }

@@ -8,6 +8,7 @@
 #include "ui/editor_window.h"
 #include "ui/field_box.h"
 #include "ui/main_window.h"
+#include "ui/program.h"
 
 #include <algorithm>
 
@@ -73,6 +74,45 @@ bool displayAnswered()
     return true;
 }
 
+// Notes the states that the platform reports for a window, as its compositor or window manager
+// answers what was asked of it.
+class ReportedStates : public QObject {
+public:
+    explicit ReportedStates(QWindow* window) : window_(window) { window->installEventFilter(this); }
+    bool reported(Qt::WindowStates states) const { return reported_.contains(states); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowStateChange && event->spontaneous())
+            reported_.append(window_->windowStates());
+        return false;
+    }
+
+private:
+    QWindow* window_;
+    QList<Qt::WindowStates> reported_;
+};
+
+// Asks for `states` and waits until the display has dealt with the request. A Wayland window
+// takes the state that the compositor configures only at its next commit, which Qt makes when it
+// next draws; a window of fixed size, which the compositor centres full screen, need not draw at
+// all. Weston drops a request that comes in between, and a window that still believes itself full
+// screen then asks to be maximised and no longer full screen at once, which weston answers with a
+// maximised state of no size. So on Wayland the window waits for the compositor's answer and
+// draws once, as it does by itself long before a player can ask for another state.
+bool askForStates(QWidget* window, Qt::WindowStates states)
+{
+    ReportedStates reports(window->windowHandle());
+    window->windowHandle()->setWindowStates(states);
+    if (QGuiApplication::platformName() != QLatin1String("wayland"))
+        return displayAnswered();
+    if (!QTest::qWaitFor([&] { return reports.reported(states); }))
+        return false;
+    window->repaint();
+    return displayAnswered();
+}
+
 }  // namespace
 
 class DesktopPlatformTest : public QObject {
@@ -124,12 +164,10 @@ void DesktopPlatformTest::aWindowAskedToFillTheScreenKeepsTheProgramRunning()
         const QSize client = static_cast<QMainWindow*>(window)->centralWidget()->size();
         // Full screen first, while the window still has its fixed size.
         for (const Qt::WindowState filling : {Qt::WindowFullScreen, Qt::WindowMaximized}) {
-            window->windowHandle()->setWindowStates(filling);
             // A compositor that takes offence ends the connection, and with it this program.
-            QVERIFY(displayAnswered());
+            QVERIFY2(askForStates(window, filling), qPrintable(window->windowTitle()));
             QCOMPARE(static_cast<QMainWindow*>(window)->centralWidget()->size(), client);
-            window->windowHandle()->setWindowStates(Qt::WindowNoState);
-            QVERIFY(displayAnswered());
+            QVERIFY2(askForStates(window, Qt::WindowNoState), qPrintable(window->windowTitle()));
             QCOMPARE(static_cast<QMainWindow*>(window)->centralWidget()->size(), client);
         }
     }
@@ -152,5 +190,17 @@ void DesktopPlatformTest::aMinimisedEditorComesBackWhenChosen()
                             [](const QList<QVariant>& shown) { return !shown[0].toBool(); }));
 }
 
-QTEST_MAIN(DesktopPlatformTest)
+// As QTEST_MAIN, but leaving the process as the program does.
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setAttribute(Qt::AA_Use96Dpi, true);
+    int status = 0;
+    {
+        DesktopPlatformTest test;
+        status = QTest::qExec(&test, argc, argv);
+    }
+    return korvalla::ui::leaveProcess(status);
+}
+
 #include "desktop_platform_test.moc"

@@ -13,13 +13,16 @@ if [ -z "${desktop_bounded:-}" ]; then
 fi
 
 work=$(mktemp -d)
+# The runtime folder holds sockets (weston's), whose paths may have at most 107 bytes: it is a
+# short one in /tmp, where the X server keeps its own, not in $work, as long as TMPDIR makes it.
+runtime=$(mktemp -d /tmp/korvalla-XXXXXX)
 app= desktop_server= desktop_manager=
 finish() {
   trap - EXIT TERM INT
   stop_process "$app"
   desktop_stop
   wait 2>/dev/null || true
-  rm -rf "$work"
+  rm -rf "$work" "$runtime"
 }
 trap finish EXIT
 trap 'echo "FAIL: the test ran out of its $desktop_budget s" >&2; exit 1' TERM INT
@@ -80,15 +83,19 @@ start_x_server() {
 # HOME and the XDG folders inside $work, and Xvfb on a display of its own as DISPLAY.
 desktop_folders_and_x_server() {
   export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
-  export XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$work/runtime
+  export XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$runtime
   mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
-  [ -d "$XDG_RUNTIME_DIR" ] || mkdir -m 700 "$XDG_RUNTIME_DIR"
   unset XDG_CURRENT_DESKTOP WAYLAND_DISPLAY QT_QPA_PLATFORM SESSION_MANAGER
 
   # Not in a command substitution: the server must stay this shell's child, to be ended here.
   start_x_server >"$work/display"
   [ -s "$work/display" ] || exit 1
   export DISPLAY=:$(cat "$work/display")
+  # The first key that xdotool sends moves the server's keyboard onto xdotool's own device, and
+  # the server tells every client that the keyboard's map has changed; a window manager then takes
+  # its key bindings anew, and a key that comes meanwhile goes to the focused window instead (an
+  # Alt+F4 that openbox never sees). So that move is made now, before any client is there.
+  xdotool key shift
 }
 
 # Starts the desktop with the window manager $desktop_window_manager: openbox (the default), xfwm4

@@ -1104,7 +1104,7 @@ void EditorWindowTest::droppingAFileLoadsIt()
 
 void EditorWindowTest::boxesShowFileNamesAsTheyAre_data()
 {
-    QTest::addColumn<QString>("name");  // '>': sixteen folders of 250 characters and a long name
+    QTest::addColumn<QString>("name");  // '>': folders of 250 characters and a long name
     QTest::addColumn<QString>("shown");  // the name as the boxes show it
     QTest::newRow("tags") << "a<b>bold.ss0" << "a<b>bold.ss0";
     QTest::newRow("a link") << "<a href=\"https:example.org\">here.ss0" << "<a href=\"https:example.org\">here.ss0";
@@ -1150,11 +1150,16 @@ void EditorWindowTest::boxesShowFileNamesAsTheyAre()
     TempDir dir;
     std::string path = dir.file("");
     if (name == ">") {
-        for (int i = 0; i < 16; ++i) {
+        // Folders of 250 characters until the rest fits in one name (at most 255 bytes), however
+        // long the temporary folder's own path is: the whole path has 4,050 characters.
+        constexpr std::size_t whole = 4050, longestName = 255;
+        QVERIFY2(path.size() + 10 < whole, "the temporary folder's path is too long");
+        while (path.size() + longestName < whole) {
             path += std::string(249, 'd') + "/";
             std::filesystem::create_directory(platformPath(path));
         }
-        path += std::string(4050 - path.size() - 4, 'e') + ".ss0";
+        path += std::string(whole - path.size() - 4, 'e') + ".ss0";
+        QCOMPARE(path.size(), whole);
     } else {
         path += name.toStdString();
     }

@@ -72,6 +72,8 @@ xprop -id "$main" WM_CLASS | grep -q "= \"$class\", \"$class\"" ||
 main_focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$main" ]; }
 wait_for 20 main_focused || fail "the main window did not take the focus within 20 s"
 xdotool key alt+F4                      # openbox closes the focused window
+main_closed() { ! xwininfo -id "$main" 2>/dev/null | grep -q IsViewable; }
+wait_for 20 main_closed || fail "openbox did not close the main window within 20 s of Alt+F4"
 wait_for 20 ended "$app" || fail "the program did not end within 20 s of its main window's closing"
 wait "$app" || fail "the program ended with status $?: $(cat "$work/program.log")"
 app=

@@ -35,9 +35,11 @@ xwayland_listens() {
   xwayland=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$work/weston.log")
   [ -n "$xwayland" ]
 }
+# Named before it is mapped (its icon goes to the server in between): focusing it unmapped is an
+# X error that ends xdotool.
 weston_window_shown() {
   output=$(xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) "Weston Compositor.*/\1/p')
-  [ -n "$output" ]
+  [ -n "$output" ] && xwininfo -id "$output" | grep -q 'Map State: IsViewable'
 }
 
 weston_stop() {
@@ -48,6 +50,9 @@ weston_stop() {
 # Runs the program with WAYLAND_DEBUG until its main window is shown, as it tells on $1's display.
 program_log=$work/program.log
 start_program() {
+  # Made here, not only by the program's own redirection: a search of it that ran before the
+  # program's process had opened it would find no file, which ends the wait at once.
+  : >"$program_log"
   WAYLAND_DEBUG=1 "$program" >"$program_log" 2>&1 &
   app=$!
 }
@@ -57,14 +62,25 @@ titled_on_wayland() { grep -q 'xdg_toplevel@[0-9]*\.set_title("Drevvik' "$progra
 weston_start
 (unset DISPLAY; QT_QPA_PLATFORM=wayland "$platform_test") >"$work/native.log" 2>&1 ||
   fail "the platform test failed on Wayland: $(grep -v -e '^QWARN' -e '^QDEBUG' "$work/native.log" | tail -n 20)"
-(unset DISPLAY; start_program
- shown=0
- wait_for 10 titled_on_wayland || shown=$?
- stop_program
- [ "$shown" -eq 0 ] ||
+(weston_x=$DISPLAY; unset DISPLAY; start_program
+ trap stop_program EXIT
+ export DISPLAY=$weston_x  # the program has no X server; xdotool types into weston's
+ wait_for 10 titled_on_wayland ||
    fail "the program showed no main window on Wayland within 10 s: $(tail -n 5 "$program_log")"
  grep -q 'set_app_id("org.korvalla.Editor")' "$program_log" ||
-   fail "the program does not name itself org.korvalla.Editor on Wayland: $(grep set_app_id "$program_log")")
+   fail "the program does not name itself org.korvalla.Editor on Wayland: $(grep set_app_id "$program_log")"
+ # The player ends it from its File menu by keyboard; weston passes X's keys to the window that
+ # has its keyboard.
+ logged() { grep -q "$1" "$program_log"; }
+ wait_for 10 logged 'wl_keyboard@[0-9]*\.enter(' || fail "weston gave the program no keyboard within 10 s"
+ # Held until the menu is shown: weston dismisses a menu whose grab names a key event older than
+ # the last one (the keys' release), as it would for keys long let go.
+ xdotool keydown alt+f
+ wait_for 10 logged '] xdg_popup@[0-9]*\.configure(' || fail "Alt+F opened no File menu on Wayland within 10 s"
+ xdotool keyup alt+f key x
+ wait_for 10 ended "$app" || fail "the program did not end within 10 s of its File menu's Exit on Wayland"
+ wait "$app" || fail "the program ended with status $? on Wayland: $(tail -n 5 "$program_log")"
+ app=)
 weston_stop
 
 weston_start --xwayland
