@@ -1,7 +1,9 @@
 #include "ui/dialogs.h"
 
 #include "ui/box_text.h"
+#include "ui/window_focus.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
@@ -24,23 +26,36 @@ void takeFocusBack(QWidget* window, const QPointer<QWidget>& focused)
 
 // When a dialog closes, the window manager passes the focus on by itself, and openbox, xfwm4 and
 // metacity never pass it to a window kept out of the task bar, as the editors are: they pass it to
-// the main window. The window asks for the focus back at once; xfwm4 may pass it on only after
-// that request, or drop the request. So until the window is active again, the window manager's
-// pick of another window of the program is taken back; the player's own pick is not: once the
-// window is active again, or the player has pressed a key or a button, or after half a second,
-// whatever becomes active stays so.
-class FocusReturn : public QObject {
+// the main window. The window asks for the focus back at once; xfwm4 may pass the focus on after
+// that request, or pass it first and have the X server drop the request, which bears the time of
+// the key that closed the dialog, as older than its own pass.
+// So until the window has the keyboard again, the window manager's pick of another window of the
+// program is taken back; the player's own pick is not: once the window has the keyboard, or the
+// player has pressed a key or a button, or after half a second, whatever becomes active stays so.
+// On X11 Qt calls the window active as soon as it sees its own request, before the window manager
+// has answered it: there only the X server's focus arriving in the window counts.
+class FocusReturn : public QObject, public QAbstractNativeEventFilter {
 public:
     FocusReturn(QWidget* window, const QPointer<QWidget>& focused) : QObject(window), window_(window), focused_(focused)
     {
         qApp->installEventFilter(this);
+        qApp->installNativeEventFilter(this);
         connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
-            if (now == window_->windowHandle())
-                deleteLater();
-            else if (now && QGuiApplication::modalWindow() == nullptr)
+            if (now == window_->windowHandle()) {
+                if (activeMeansFocused())
+                    deleteLater();
+            } else if (now && QGuiApplication::modalWindow() == nullptr) {
                 takeFocusBack(window_, focused_);
+            }
         });
         QTimer::singleShot(500, this, [this] { deleteLater(); });
+    }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (keyboardArrives(eventType, message, window_->windowHandle()))
+            deleteLater();
+        return false;
     }
 
 protected:
