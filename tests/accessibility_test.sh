@@ -19,6 +19,10 @@ trap 'stop_process "$listener"; finish' EXIT
 
 desktop_start
 # The session bus starts the AT-SPI bus at the first question to it, and ends it with the session.
+# It starts it with its own environment, which dbus-run-session took from the test runner: the bus
+# would then keep its socket in the user's own cache folder, at one path for every run, and a run
+# beside this one (of another build, say) would take it over.
+dbus-update-activation-environment HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR DISPLAY
 bus_answers() {
   dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1
 }
