@@ -126,10 +126,19 @@ korvalla1=$(windows "Korvalla 1")
 expect_focus "$korvalla1" "Korvalla 1 once it opened"
 since=$(now)
 open_menu f '"&File"'
-xdotool key Right Return                # "Help!"
+# Qt acts on a key only once the AT-SPI bus has answered for it, and sends it to the window that had
+# the keyboard when it came: a Return typed with the Right would go to the File menu, which the Right
+# closes. So the Return waits until the Right has moved onto the bar's "Help!".
+moved=$(now)
+xdotool key Right
+expect_heard "$moved" "focused|menu item|Help!" "Right moving onto the bar's Help! entry"
+xdotool key Return                      # "Help!"
 box=$(box_over "Korvalla Editor" none "Help!")
 expect_focus "$box" "the Help! box"
-grep -q '^labels|.' <(heard_since "$since") || fail "a screen reader heard no text of the Help! box"
+# The bus tells its texts after the X server has given the box the focus.
+heard_a_label() { heard_since "$1" | grep -q '^labels|.'; }
+wait_for 10 heard_a_label "$since" ||
+  fail "a screen reader heard no text of the Help! box: $(heard_since "$since" | tr '\n' ' ')"
 since=$(now)
 xdotool key Return
 gone "Korvalla Editor" none
