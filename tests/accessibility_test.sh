@@ -19,6 +19,10 @@ trap 'stop_process "$listener"; finish' EXIT
 
 desktop_start
 # The session bus starts the AT-SPI bus at the first question to it, and ends it with the session.
+# It starts it with its own environment, which dbus-run-session took from the test runner: the bus
+# would then keep its socket in the user's own cache folder, at one path for every run, and a run
+# beside this one (of another build, say) would take it over.
+dbus-update-activation-environment HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR DISPLAY
 bus_answers() {
   dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1
 }
@@ -122,10 +126,19 @@ korvalla1=$(windows "Korvalla 1")
 expect_focus "$korvalla1" "Korvalla 1 once it opened"
 since=$(now)
 open_menu f '"&File"'
-xdotool key Right Return                # "Help!"
+# Qt acts on a key only once the AT-SPI bus has answered for it, and sends it to the window that had
+# the keyboard when it came: a Return typed with the Right would go to the File menu, which the Right
+# closes. So the Return waits until the Right has moved onto the bar's "Help!".
+moved=$(now)
+xdotool key Right
+expect_heard "$moved" "focused|menu item|Help!" "Right moving onto the bar's Help! entry"
+xdotool key Return                      # "Help!"
 box=$(box_over "Korvalla Editor" none "Help!")
 expect_focus "$box" "the Help! box"
-grep -q '^labels|.' <(heard_since "$since") || fail "a screen reader heard no text of the Help! box"
+# The bus tells its texts after the X server has given the box the focus.
+heard_a_label() { heard_since "$1" | grep -q '^labels|.'; }
+wait_for 10 heard_a_label "$since" ||
+  fail "a screen reader heard no text of the Help! box: $(heard_since "$since" | tr '\n' ' ')"
 since=$(now)
 xdotool key Return
 gone "Korvalla Editor" none

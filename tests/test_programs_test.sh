@@ -16,7 +16,8 @@ programs=(
   # end_to_end_test.sh: the cores that judge the edited state, in the program's libretro host and node
   /usr/lib/x86_64-linux-gnu/libretro/bsnes_mercury_balanced_libretro.so node od gzip cmp
   # accessibility_test.sh, atspi_events.py
-  /usr/bin/python3 /usr/lib/python3/dist-packages/pyatspi/__init__.py dbus-send /usr/libexec/at-spi-bus-launcher
+  /usr/bin/python3 /usr/lib/python3/dist-packages/pyatspi/__init__.py dbus-send dbus-update-activation-environment
+  /usr/libexec/at-spi-bus-launcher
   # wayland_test.sh
   weston Xwayland
   # no_display (tests/CMakeLists.txt)
